@@ -1,0 +1,65 @@
+// Evaluation cost: the rows of one strip and of the sum view, as one paint
+// computes them (every column, then the 21 samples; the sum view's samples
+// twice), with the sines evaluated per second as a counter.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "model/harmonics.h"
+#include "model/x87_sine.h"
+
+namespace ondavel {
+namespace {
+
+void BM_StripRows(benchmark::State& state) {
+  const auto width = static_cast<std::int32_t>(state.range(0));
+  const std::int32_t height = 78;
+  const THarmonic h{1.0, 0.125};
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (std::int32_t x = 0; x < width; ++x) sum += StripRow(h, 3, ColumnPosition(x, width), height);
+    for (int j = 0; j < kSampleCount; ++j)
+      sum += StripRow(h, 3, ColumnPosition(SampleColumn(width, j), width), height);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["sines/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * (width + kSampleCount), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StripRows)->Arg(556)->Arg(3840);
+
+void BM_SumRows(benchmark::State& state) {
+  const auto width = static_cast<std::int32_t>(state.range(0));
+  THarmonics h;
+  ResetToDefaults(h);
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (std::int32_t x = 0; x < width; ++x) sum += SumRow(h, ColumnPosition(x, width), 238, 78);
+    for (int pass = 0; pass < 2; ++pass)
+      for (int j = 0; j < kSampleCount; ++j)
+        sum += SumRow(h, ColumnPosition(SampleColumn(width, j), width), 238, 78);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["sines/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 5 * (width + 2 * kSampleCount),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SumRows)->Arg(556)->Arg(3840);
+
+// The floor: the sine instruction alone, on arguments like those above.
+void BM_SineAlone(benchmark::State& state) {
+  long double x = 0.1L;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) {
+      x = ExtendedSine(x + 1.0L) + 0.5L;
+    }
+    benchmark::DoNotOptimize(x);
+  }
+  state.counters["sines/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1000, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SineAlone);
+
+}  // namespace
+}  // namespace ondavel
+
+BENCHMARK_MAIN();

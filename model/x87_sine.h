@@ -1,0 +1,59 @@
+// The sine the waveforms are drawn with: the x87 FSIN instruction, applied to
+// a 64-bit-significand argument. This header is the only place in the program
+// that knows about the x87 unit.
+//
+// Rows whose exact value is a half are decided by the last bit of this sine, so
+// on x86 it must be FSIN itself and not the C library's sinl (which is
+// correctly rounded and differs from FSIN in the last bit for some arguments).
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+namespace ondavel {
+
+// The extended-precision 2*pi of the drawing rules, and the constant used to
+// reduce arguments too large for FSIN.
+inline constexpr long double kTwoPi = 6.283185307179586477L;
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+
+inline constexpr bool kSineIsX87 = true;
+
+// Exact remainder of x by kTwoPi, as FPREM1 computes it. FPREM1 reduces the
+// exponent by at most 63 per step and sets C2 (bit 2 of the status word's high
+// byte) while it is unfinished, hence the loop.
+inline long double RemainderTwoPi(long double x) {
+  __asm__("1: fprem1\n\t"
+          "fnstsw %%ax\n\t"
+          "testb $4, %%ah\n\t"
+          "jnz 1b"
+          : "+t"(x)
+          : "u"(kTwoPi)
+          : "ax", "cc");
+  return x;
+}
+
+// FSIN of x. FSIN leaves arguments with |x| >= 2^63 untouched (it sets C2
+// instead), so those are reduced first; a NaN or an infinity gives a NaN.
+inline long double ExtendedSine(long double x) {
+  if (!std::isfinite(x)) return std::numeric_limits<long double>::quiet_NaN();
+  if (std::fabs(x) >= 0x1p63L) x = RemainderTwoPi(x);
+  __asm__("fsin" : "+t"(x));
+  return x;
+}
+
+#else
+
+// Elsewhere the best sine of this target's long double stands in; rows within
+// its last-bit error of a half may fall on the neighbouring row.
+inline constexpr bool kSineIsX87 = false;
+
+inline long double ExtendedSine(long double x) {
+  if (!std::isfinite(x)) return std::numeric_limits<long double>::quiet_NaN();
+  return std::sin(x);
+}
+
+#endif
+
+}  // namespace ondavel

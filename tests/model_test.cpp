@@ -1,0 +1,173 @@
+// The harmonic model against the worked numbers of the drawing rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "model/harmonics.h"
+#include "model/x87_sine.h"
+
+namespace ondavel {
+namespace {
+
+THarmonics Defaults() {
+  THarmonics h;
+  ResetToDefaults(h);
+  return h;
+}
+
+// Rows decided by the last bit of the sine need the x87 FSIN.
+#define REQUIRE_X87_SINE()                                                              \
+  if (!kSineIsX87) GTEST_SKIP() << "this target has no x87 FSIN; rows that lie on an " \
+                                   "exact half may differ by one here"
+
+TEST(Harmonics, StartZeroedAndResetToUnitAmplitudeAndZeroPhase) {
+  THarmonics h;
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(h[k].Amplitude, 0.0);
+    EXPECT_EQ(h[k].Phase, 0.0);
+  }
+  ResetToDefaults(h);
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(h[k].Amplitude, 1.0);
+    EXPECT_EQ(h[k].Phase, 0.0);
+  }
+}
+
+TEST(SampleGrid, ColumnsAndPositionsForWidth556) {
+  const std::vector<int> expected{0,   27,  55,  83,  111, 139, 166, 194, 222, 250, 278,
+                                  305, 333, 361, 389, 417, 444, 472, 500, 528, 556};
+  for (int j = 0; j < kSampleCount; ++j) EXPECT_EQ(SampleColumn(556, j), expected[j]) << j;
+  // The position comes from the column, not from j / 10.
+  EXPECT_EQ(ColumnPosition(SampleColumn(556, 1), 556), 54.0 / 556.0);
+  EXPECT_NEAR(ColumnPosition(27, 556), 0.0971, 1e-4);
+  // W * j must not overflow for the widest areas.
+  EXPECT_EQ(SampleColumn(INT32_MAX, 20), INT32_MAX);
+  EXPECT_EQ(SampleColumn(INT32_MAX, 10), INT32_MAX / 2);
+}
+
+TEST(StripRow, CrestAndTroughOfTheFirstHarmonicAtDefaults) {
+  const THarmonic h{1.0, 0.0};
+  const int w = 556;
+  const int height = 76;
+  std::vector<int> rows;
+  for (int x = 0; x < w; ++x) rows.push_back(StripRow(h, 1, ColumnPosition(x, w), height));
+  EXPECT_EQ(rows[0], 38);
+  EXPECT_EQ(*std::min_element(rows.begin(), rows.end()), 4);   // round(0.05 * 76)
+  EXPECT_EQ(*std::max_element(rows.begin(), rows.end()), 72);  // round(0.95 * 76)
+  EXPECT_EQ(rows[69], 4);  // u = 0.248..., next to the crest at u = 0.25
+}
+
+struct RowCase {
+  const char* what;
+  THarmonic harmonic;
+  int column;
+  int height;
+  int row;
+  bool needs_x87;
+};
+
+class StripRowCases : public testing::TestWithParam<RowCase> {};
+
+TEST_P(StripRowCases, LiesOnTheExpectedRow) {
+  const RowCase& c = GetParam();
+  if (c.needs_x87) REQUIRE_X87_SINE();
+  EXPECT_EQ(StripRow(c.harmonic, 1, ColumnPosition(c.column, 556), c.height), c.row) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedRows, StripRowCases,
+    testing::Values(
+        // A flat harmonic lies on round(0.5 * H): one below the axis for H = 4n + 3.
+        RowCase{"amplitude 0, H 91", {0.0, 0.0}, 100, 91, 46, false},
+        RowCase{"amplitude 0, H 93", {0.0, 0.0}, 100, 93, 46, false},
+        // Zeros of the sine with an odd H: the last bit of FSIN decides.
+        RowCase{"u 0.5, H 91", {1.0, 0.0}, 139, 91, 46, true},
+        RowCase{"u 0.5, H 91, inverted", {-1.0, 0.0}, 139, 91, 45, true},
+        RowCase{"u 0.5, H 93", {1.0, 0.0}, 139, 93, 46, true},
+        RowCase{"u 0.5, H 93, inverted", {-1.0, 0.0}, 139, 93, 46, true},
+        RowCase{"column 0, phase 0, H 91", {1.0, 0.0}, 0, 91, 46, false},
+        RowCase{"column 0, phase 1, H 91", {1.0, 1.0}, 0, 91, 45, true},
+        // Phase 0.5 inverts harmonic 1: the crest becomes a trough.
+        RowCase{"phase 0.5 at the crest, H 76", {1.0, 0.5}, 69, 76, 72, false}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(StripRow, PlainDoubleArithmeticWouldPutColumn139OneRowHigher) {
+  // The precision is real: the same rule in double rounds the other way.
+  const double u = 278.0 / 556.0;
+  const double row = std::nearbyint((0.5 - std::sin(6.283185307179586 * u) * (0.45 * 1.0)) * 91);
+  EXPECT_EQ(row, 45.0);
+  REQUIRE_X87_SINE();
+  EXPECT_EQ(StripRow({1.0, 0.0}, 1, u, 91), 46);
+}
+
+TEST(SumRow, TheTwentyOneSamplesAtDefaults) {
+  const THarmonics h = Defaults();
+  const std::vector<int> expected{119, 6,   120, 92,  119, 119, 121, 143, 120, 226, 119,
+                                  6,   120, 92,  119, 119, 121, 143, 120, 226, 119};
+  for (int j = 0; j < kSampleCount; ++j) {
+    const int x = SampleColumn(556, j);
+    EXPECT_EQ(SumRow(h, ColumnPosition(x, 556), 238, 78), expected[j]) << "sample " << j;
+  }
+}
+
+TEST(SumRow, NarrowAreasPutTheSecondSampleAboveTheTop) {
+  const THarmonics h = Defaults();
+  for (const auto& [width, column, row] : {std::tuple{118, 5, -11}, {118, 64, -11},
+                                           {108, 5, -1}, {108, 59, -1}}) {
+    EXPECT_EQ(SumRow(h, ColumnPosition(column, width), 238, 78), row) << "W " << width;
+  }
+}
+
+TEST(SumRow, NoScaleGivesAFlatLineWhateverTheAmplitudes) {
+  THarmonics h = Defaults();
+  h[3].Amplitude = 7.5;
+  for (int x : {0, 13, 100, 400}) EXPECT_EQ(SumRow(h, ColumnPosition(x, 556), 91, 0), 46);
+}
+
+TEST(Rows, ExtremeValuesSaturateOrFallOnTheZeroLine) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double u = ColumnPosition(69, 556);  // near a crest of harmonic 1
+  EXPECT_EQ(StripRow({1e300, 0.0}, 1, u, 76), INT32_MIN);
+  EXPECT_EQ(StripRow({-1e300, 0.0}, 1, u, 76), INT32_MAX);
+  EXPECT_EQ(StripRow({inf, 0.0}, 1, 0.0, 76), 38);  // inf * sin(0) is not a number
+  EXPECT_EQ(StripRow({nan, 0.0}, 1, u, 91), 45);
+  EXPECT_EQ(StripRow({1.0, inf}, 1, u, 91), 45);
+  EXPECT_EQ(StripRow({1.0, nan}, 1, u, 91), 45);
+  // Phases beyond 2^63 / 2pi are reduced exactly: still a sine, within +-1.
+  for (double phase : {1e19, -1e19, 1e300, 0x1p62}) {
+    const int row = StripRow({1.0, phase}, 1, u, 76);
+    EXPECT_GE(row, 4) << phase;
+    EXPECT_LE(row, 72) << phase;
+  }
+  THarmonics h = Defaults();
+  h[2].Amplitude = inf;
+  const int row = SumRow(h, u, 238, 78);
+  EXPECT_TRUE(row == INT32_MIN || row == INT32_MAX || row == 119) << row;
+  EXPECT_EQ(RoundRow(2147483647.5L, 10), INT32_MAX);
+  EXPECT_EQ(RoundRow(-2147483648.5L, 10), INT32_MIN);
+  EXPECT_EQ(RoundRow(2.5L, 10), 2);
+  EXPECT_EQ(RoundRow(3.5L, 10), 4);
+  EXPECT_EQ(RoundRow(-2.5L, 10), -2);
+}
+
+TEST(ExtendedSine, LargeArgumentsAreReducedNotReturned) {
+  for (long double x : {0x1p63L, -0x1p63L, 1e30L, 1e4000L}) {
+    const long double s = ExtendedSine(x);
+    EXPECT_LE(std::fabs(s), 1.0L) << static_cast<double>(x);
+  }
+  EXPECT_TRUE(std::isnan(ExtendedSine(std::numeric_limits<long double>::infinity())));
+  EXPECT_TRUE(std::isnan(ExtendedSine(std::numeric_limits<long double>::quiet_NaN())));
+}
+
+TEST(AddRatio, DragStepsAreExactWhereTheQuotientIs) {
+  EXPECT_EQ(AddRatio(1.0, 19, 76), 1.25);
+  EXPECT_EQ(AddRatio(0.0, -139, 556), -0.25);
+  EXPECT_EQ(AddRatio(0.0, std::int64_t{INT32_MAX} - INT32_MIN, 1), 4294967295.0);
+}
+
+}  // namespace
+}  // namespace ondavel
