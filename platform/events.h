@@ -1,0 +1,61 @@
+// Mouse buttons, the set of held buttons, and the signatures of event
+// handlers. A handler is a bound callable; Sender is the control that raised
+// the event.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace ondavel {
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+enum TShiftFlag : std::uint8_t { ssLeft, ssRight, ssMiddle };
+
+// The mouse buttons held during an event.
+class TShiftState {
+ public:
+  TShiftState() = default;
+  bool Contains(TShiftFlag f) const { return (bits_ & Bit(f)) != 0; }
+  bool Empty() const { return bits_ == 0; }
+  TShiftState& Include(TShiftFlag f) {
+    bits_ |= Bit(f);
+    return *this;
+  }
+  TShiftState& Exclude(TShiftFlag f) {
+    bits_ &= static_cast<std::uint8_t>(~Bit(f));
+    return *this;
+  }
+  friend bool operator==(TShiftState, TShiftState) = default;
+
+ private:
+  static std::uint8_t Bit(TShiftFlag f) { return static_cast<std::uint8_t>(1u << f); }
+  std::uint8_t bits_ = 0;
+};
+
+inline TShiftFlag ShiftFlagOf(TMouseButton b) {
+  switch (b) {
+    case mbRight: return ssRight;
+    case mbMiddle: return ssMiddle;
+    case mbLeft: break;
+  }
+  return ssLeft;
+}
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
+                                       int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+// Binds a method of obj as a handler: Bind(this, &TForm1::FormResize).
+template <class C, class R, class... Args>
+std::function<R(Args...)> Bind(C* obj, R (C::*method)(Args...)) {
+  return [obj, method](Args... args) { return (obj->*method)(args...); };
+}
+
+}  // namespace ondavel
