@@ -1,0 +1,101 @@
+#include "app/main_window.h"
+
+#include <map>
+#include <string>
+#include <type_traits>
+
+#include "app/form1_layout.h"
+#include "views/strip_view.h"
+#include "views/sum_view.h"
+
+namespace ondavel {
+
+TForm1::TForm1() {
+  Caption = std::string(kForm1Caption);
+  SetBounds(0, 0, kForm1ClientWidth, kForm1ClientHeight);
+  OnActivate = Bind(this, &TForm1::FormActivate);
+  OnResize = Bind(this, &TForm1::FormResize);
+
+  std::map<std::string_view, TWinControl*> parents{{"Form1", this}};
+  for (const TLayoutRow& row : Form1Layout()) {
+    TWinControl* parent = parents.at(row.Parent);
+    TControl* control = std::visit(
+        [&](auto field) -> TControl* {
+          using T = std::remove_pointer_t<std::remove_reference_t<decltype(this->*field)>>;
+          T* created = CreateControl<T>(std::string(row.Name), parent);
+          this->*field = created;
+          if constexpr (std::is_base_of_v<TWinControl, T>) parents[row.Name] = created;
+          return created;
+        },
+        row.Field);
+    control->SetBounds(row.Left, row.Top, row.Width, row.Height);
+    control->Align = row.Align;
+    control->Tag = row.Tag;
+
+    auto* box = dynamic_cast<TPaintBox*>(control);
+    if (!box) continue;
+    switch (row.Events) {
+      case TEventSet::SumView: box->OnPaint = Bind(this, &TForm1::PaintBox1Paint); break;
+      case TEventSet::Strip:
+        box->OnMouseDown = Bind(this, &TForm1::PaintBox2MouseDown);
+        box->OnMouseMove = Bind(this, &TForm1::PaintBox2MouseMove);
+        box->OnPaint = Bind(this, &TForm1::PaintBox2Paint);
+        break;
+      case TEventSet::None: break;
+    }
+  }
+}
+
+TPaintBox* TForm1::StripOf(int k) const {
+  switch (k) {
+    case 1: return PaintBox2;
+    case 2: return PaintBox3;
+    case 3: return PaintBox4;
+    case 4: return PaintBox5;
+    case 5: return PaintBox6;
+    default: return nullptr;
+  }
+}
+
+void TForm1::SetHarmonic(int k, THarmonic value) {
+  TPaintBox* strip = StripOf(k);
+  if (!strip) return;
+  Harmonics[k] = value;
+  strip->Invalidate();
+  PaintBox1->Invalidate();
+}
+
+void TForm1::FormActivate(TObject* /*Sender*/) {
+  // Only the first activation sets the defaults; later ones keep the edits.
+  if (Initialised) return;
+  Initialised = true;
+  ResetToDefaults(Harmonics);
+}
+
+void TForm1::FormResize(TObject* /*Sender*/) {
+  // Each strip gets an eighth of the client height; the sum view, aligned to
+  // the client, takes the rest. Every strip copies Panel2's height back, so
+  // all five are always equal.
+  Panel2->SetHeight(ClientHeight() / 8);
+  Panel3->SetHeight(Panel2->Height());
+  Panel4->SetHeight(Panel2->Height());
+  Panel5->SetHeight(Panel2->Height());
+  Panel6->SetHeight(Panel2->Height());
+}
+
+void TForm1::PaintBox1Paint(TObject* Sender) {
+  auto* box = dynamic_cast<TPaintBox*>(Sender);
+  if (!box) return;
+  // The sum is drawn on the scale of the strips' panels, not of its own area.
+  PaintSumView(box->Canvas, box->Width(), box->Height(), Panel2->Height(), Harmonics);
+}
+
+void TForm1::PaintBox2Paint(TObject* /*Sender*/) {}
+
+void TForm1::PaintBox2MouseDown(TObject* /*Sender*/, TMouseButton /*Button*/,
+                                TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+
+void TForm1::PaintBox2MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int /*X*/,
+                                int /*Y*/) {}
+
+}  // namespace ondavel

@@ -1,0 +1,49 @@
+// Scripts of window events for ondavel-render: one event a line, blank lines
+// and text after '#' ignored.
+//
+//   resize W H                          client area becomes W x H (0..16384)
+//   activate | deactivate               the window gains / loses activation
+//   press X Y [left|right|middle]       a button goes down at (X, Y)
+//   move X Y                            the pointer moves to (X, Y)
+//   release X Y [left|right|middle]     that button goes up at (X, Y)
+//   set K AMPLITUDE PHASE               harmonic K (1..5) gets these values
+//   paint                               the pending paints are handled now
+//
+// Coordinates are client-area pixels, signed 32-bit.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "platform/events.h"
+
+namespace ondavel {
+
+inline constexpr int kMaxRenderSize = 16384;
+
+struct TScriptEvent {
+  enum Kind { Resize, Activate, Deactivate, Press, Move, Release, Set, Paint };
+  Kind kind = Paint;
+  std::int32_t x = 0;  // or the width, for resize
+  std::int32_t y = 0;  // or the height
+  TMouseButton button = mbLeft;
+  int harmonic = 0;
+  double amplitude = 0.0;
+  double phase = 0.0;
+};
+
+struct TScriptError {
+  int line = 0;  // 0 when the error is not on a line
+  std::string message;
+};
+
+// Reads a whole script. Returns false at the first malformed line, with its
+// number and what was expected.
+bool ParseScript(std::istream& in, std::vector<TScriptEvent>& events, TScriptError& error);
+
+// Reads "WxH", each between 0 and kMaxRenderSize.
+bool ParseSize(const std::string& text, int& width, int& height);
+
+}  // namespace ondavel

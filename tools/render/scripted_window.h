@@ -1,0 +1,33 @@
+// The main window on an offscreen surface, driven by script events: the very
+// form, views and component layer of the program, without a screen.
+#pragma once
+
+#include <vector>
+
+#include "app/main_window.h"
+#include "platform/offscreen/offscreen_window.h"
+#include "tools/render/script.h"
+
+namespace ondavel {
+
+class TScriptedWindow {
+ public:
+  // Creates the window and shows it at this client size, as at program start:
+  // the resize event and the first activation; the paints are pending.
+  TScriptedWindow(int client_width, int client_height);
+
+  void Play(const TScriptEvent& event);
+  void Play(const std::vector<TScriptEvent>& events);
+
+  // Handles the pending paints and returns the client area.
+  const TBitmap& Finish();
+
+  TForm1& Form() { return form_; }
+  TOffscreenWindow& Window() { return window_; }
+
+ private:
+  TForm1 form_;
+  TOffscreenWindow window_{form_};
+};
+
+}  // namespace ondavel

@@ -1,0 +1,65 @@
+// What the strip and the sum view draw alike: a grey zero line, a black curve
+// through every column, and 21 samples as red squares with stems to the zero
+// line; the sum view also joins its samples with blue lines.
+//
+// Each step draws over the ones before it, so the order of the steps is part
+// of the picture. Nothing is kept between paints.
+#pragma once
+
+#include <cstdint>
+
+#include "model/harmonics.h"
+#include "platform/canvas.h"
+#include "platform/color.h"
+
+namespace ondavel {
+
+// row(u) gives the pixel row of the plotted value at position u.
+template <class RowAt>
+void PaintPlot(TCanvas& canvas, std::int32_t width, std::int32_t height, RowAt row,
+               bool join_samples) {
+  const std::int32_t zero = ZeroLine(height);
+
+  canvas.Pen.Color = clGray;
+  canvas.MoveTo(0, zero);
+  canvas.LineTo(width, zero);
+
+  // Every step of the curve leaves its end pixel undrawn, so the curve's own
+  // point in the last column is never set.
+  canvas.Pen.Color = clBlack;
+  for (std::int32_t x = 0; x < width; ++x) {
+    const std::int32_t y = row(ColumnPosition(x, width));
+    if (x == 0) {
+      canvas.MoveTo(0, y);
+    } else {
+      canvas.LineTo(x, y);
+    }
+  }
+
+  // The stem starts at the sample point, the lower right of the square's four
+  // inside pixels, so it is drawn over the square's filled inside.
+  canvas.Pen.Color = clRed;
+  for (int j = 0; j < kSampleCount; ++j) {
+    const std::int32_t x = SampleColumn(width, j);
+    const std::int64_t y = row(ColumnPosition(x, width));
+    canvas.Rectangle(std::int64_t{x} - 2, y - 2, std::int64_t{x} + 2, y + 2);
+    canvas.MoveTo(x, y);
+    canvas.LineTo(x, zero);
+  }
+
+  if (!join_samples) return;
+  // The line starts afresh at every sample in column 0 (narrow areas put
+  // several there), and its last segment runs to column W, past the curve.
+  canvas.Pen.Color = clBlue;
+  for (int j = 0; j < kSampleCount; ++j) {
+    const std::int32_t x = SampleColumn(width, j);
+    const std::int32_t y = row(ColumnPosition(x, width));
+    if (x == 0) {
+      canvas.MoveTo(0, y);
+    } else {
+      canvas.LineTo(x, y);
+    }
+  }
+}
+
+}  // namespace ondavel

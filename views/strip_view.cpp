@@ -1,0 +1,14 @@
+#include "views/strip_view.h"
+
+#include "views/plot.h"
+
+namespace ondavel {
+
+void PaintStripView(TCanvas& canvas, std::int32_t width, std::int32_t height, int k,
+                    const THarmonic& harmonic) {
+  PaintPlot(
+      canvas, width, height,
+      [&](double u) { return StripRow(harmonic, k, u, height); }, /*join_samples=*/false);
+}
+
+}  // namespace ondavel

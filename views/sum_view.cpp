@@ -1,0 +1,14 @@
+#include "views/sum_view.h"
+
+#include "views/plot.h"
+
+namespace ondavel {
+
+void PaintSumView(TCanvas& canvas, std::int32_t width, std::int32_t height, std::int32_t scale,
+                  const THarmonics& harmonics) {
+  PaintPlot(
+      canvas, width, height,
+      [&](double u) { return SumRow(harmonics, u, height, scale); }, /*join_samples=*/true);
+}
+
+}  // namespace ondavel
