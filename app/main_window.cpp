@@ -90,12 +90,36 @@ void TForm1::PaintBox1Paint(TObject* Sender) {
   PaintSumView(box->Canvas, box->Width(), box->Height(), Panel2->Height(), Harmonics);
 }
 
-void TForm1::PaintBox2Paint(TObject* /*Sender*/) {}
+void TForm1::PaintBox2Paint(TObject* Sender) {
+  auto* box = dynamic_cast<TPaintBox*>(Sender);
+  if (!box) return;
+  // One handler for all five strips: the Tag says which harmonic.
+  PaintStripView(box->Canvas, box->Width(), box->Height(), box->Tag, Harmonics[box->Tag]);
+}
 
 void TForm1::PaintBox2MouseDown(TObject* /*Sender*/, TMouseButton /*Button*/,
-                                TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
+                                TShiftState /*Shift*/, int X, int Y) {
+  // Any button: the next move with the left button held is measured from here.
+  LastX = X;
+  LastY = Y;
+}
 
-void TForm1::PaintBox2MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int /*X*/,
-                                int /*Y*/) {}
+void TForm1::PaintBox2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
+  if (!Shift.Contains(ssLeft)) return;
+  auto* box = dynamic_cast<TPaintBox*>(Sender);
+  // A strip that has lost all its columns or rows since the press has nothing
+  // to divide by; the move then only updates the position.
+  if (box && box->Width() >= 1 && box->Height() >= 1) {
+    THarmonic& h = Harmonics[box->Tag];
+    // Rightward lowers the phase, upward raises the amplitude; a movement over
+    // the strip's whole width or height changes them by 1.0.
+    h.Phase = AddRatio(h.Phase, std::int64_t{LastX} - X, box->Width());
+    h.Amplitude = AddRatio(h.Amplitude, std::int64_t{LastY} - Y, box->Height());
+    box->Invalidate();
+    PaintBox1->Invalidate();
+  }
+  LastX = X;
+  LastY = Y;
+}
 
 }  // namespace ondavel
