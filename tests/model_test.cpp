@@ -94,6 +94,35 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"phase 0.5 at the crest, H 76", {1.0, 0.5}, 69, 76, 72, false}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+TEST(StripRow, NegativeAmplitudeMirrorsTheCurveForEvenHeights) {
+  for (int k = 1; k <= 5; ++k) {
+    for (int x = 0; x < 556; ++x) {
+      const double u = ColumnPosition(x, 556);
+      EXPECT_EQ(StripRow({-1.0, 0.0}, k, u, 76), 76 - StripRow({1.0, 0.0}, k, u, 76)) << x;
+    }
+  }
+}
+
+TEST(SumRow, TheCurveLeavesTheAreaExactlyNearItsPeaksAtDefaults) {
+  // W = 556, Hs = 238, P = 78: points outside rows 0..237 lie in columns
+  // 13-25, 253-265, 291-303 and 531-543, reaching rows -20 and 258.
+  const THarmonics h = Defaults();
+  std::vector<int> outside;
+  int lowest = 0, highest = 0;
+  for (int x = 0; x < 556; ++x) {
+    const int row = SumRow(h, ColumnPosition(x, 556), 238, 78);
+    if (row < 0 || row >= 238) outside.push_back(x);
+    lowest = std::min(lowest, row);
+    highest = std::max(highest, row);
+  }
+  std::vector<int> expected;
+  for (int start : {13, 253, 291, 531})
+    for (int x = start; x <= start + 12; ++x) expected.push_back(x);
+  EXPECT_EQ(outside, expected);
+  EXPECT_EQ(lowest, -20);
+  EXPECT_EQ(highest, 258);
+}
+
 TEST(StripRow, PlainDoubleArithmeticWouldPutColumn139OneRowHigher) {
   // The precision is real: the same rule in double rounds the other way.
   const double u = 278.0 / 556.0;

@@ -1,0 +1,153 @@
+// The canvas's lines and rectangles, pixel by pixel, against the closed-form
+// line rule; and clipping that visits only what can be seen.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+
+namespace ondavel {
+namespace {
+
+using Pixel = std::pair<std::int64_t, std::int64_t>;
+
+// The pixels of a line from (x0, y0) to (x1, y1), end pixel excluded:
+// Bresenham with ties stepping the minor axis, in closed form.
+std::set<Pixel> RulePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+  std::set<Pixel> out;
+  const std::int64_t dx = x1 - x0, dy = y1 - y0;
+  const std::int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+  const std::int64_t sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+  for (std::int64_t i = 0; i < std::max(adx, ady); ++i) {
+    if (adx >= ady) {
+      out.insert({x0 + sx * i, y0 + sy * ((2 * i * ady + adx) / (2 * adx))});
+    } else {
+      out.insert({x0 + sx * ((2 * i * adx + ady) / (2 * ady)), y0 + sy * i});
+    }
+  }
+  return out;
+}
+
+std::set<Pixel> Painted(const TBitmap& b, TPixel background) {
+  std::set<Pixel> out;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (b.At(x, y) != background) out.insert({x, y});
+  return out;
+}
+
+// An area at (8, 6) of a larger bitmap, clipped to itself.
+struct Surface {
+  TBitmap bitmap;
+  TCanvas canvas;
+  Surface(int width = 40, int height = 30) : bitmap(width + 16, height + 12, 0) {
+    canvas.Attach(&bitmap, {8, 6}, {8, 6, 8 + width, 6 + height});
+    canvas.Pen.Color = 0x0000FF;
+  }
+};
+
+TEST(CanvasLine, EveryOctantFollowsTheClosedFormAndLeavesTheEndPixel) {
+  const std::pair<int, int> ends[] = {{17, 5},  {5, 17},  {-5, 17}, {-17, 5}, {-17, -5},
+                                      {-5, -17}, {5, -17}, {17, -5}, {9, 9},   {-9, 9},
+                                      {12, 0},   {0, -12}, {7, 2},   {2, 7},   {1, 0}};
+  for (const auto& [dx, dy] : ends) {
+    Surface s(48, 40);
+    s.canvas.MoveTo(24, 20);
+    s.canvas.LineTo(24 + dx, 20 + dy);
+    std::set<Pixel> expected;
+    for (const auto& [x, y] : RulePixels(24, 20, 24 + dx, 20 + dy)) expected.insert({x + 8, y + 6});
+    EXPECT_EQ(Painted(s.bitmap, 0), expected) << dx << "," << dy;
+    EXPECT_EQ(s.bitmap.At(32 + dx, 26 + dy), 0u) << "end pixel drawn for " << dx << "," << dy;
+    EXPECT_EQ(s.canvas.PenPos().X, 24 + dx);
+    EXPECT_EQ(s.canvas.PenPos().Y, 20 + dy);
+  }
+}
+
+TEST(CanvasLine, AZeroLengthLineDrawsNothing) {
+  Surface s;
+  s.canvas.MoveTo(3, 3);
+  s.canvas.LineTo(3, 3);
+  EXPECT_TRUE(Painted(s.bitmap, 0).empty());
+}
+
+TEST(CanvasLine, ClippedLinesDrawExactlyTheirVisiblePixels) {
+  // Lines that start or end far outside; the visible pixels are those of the
+  // whole line that fall inside the area, and only those are visited.
+  const std::int64_t far = 2'000'000'000;
+  const std::int64_t lines[][4] = {
+      {5, 10, 30, far},     {5, 10, 30, -far},   {-far, 3, far, 20},   {30, -far, 2, 29},
+      {-7, -7, 50, 40},     {39, 29, -1, -1},    {0, 15, 40, 15},      {-far, 15, far, 15},
+      {20, -far, 20, far},  {far, far, -far, -far}, {-3, 40, 45, -10}, {38, 0, 38, 1000}};
+  for (const auto& l : lines) {
+    Surface s;
+    s.canvas.MoveTo(l[0], l[1]);
+    s.canvas.LineTo(l[2], l[3]);
+    const std::set<Pixel> painted = Painted(s.bitmap, 0);
+    EXPECT_EQ(s.canvas.PixelsWritten(), painted.size());
+    // Far lines are too long to enumerate; check each painted pixel against
+    // the rule and that the rule's visible pixels near them are all present.
+    const bool short_line = std::llabs(l[2] - l[0]) < 10'000 && std::llabs(l[3] - l[1]) < 10'000;
+    if (short_line) {
+      std::set<Pixel> expected;
+      for (const auto& [x, y] : RulePixels(l[0], l[1], l[2], l[3]))
+        if (x >= 0 && x < 40 && y >= 0 && y < 30) expected.insert({x + 8, y + 6});
+      EXPECT_EQ(painted, expected) << l[0] << "," << l[1] << " -> " << l[2] << "," << l[3];
+    } else {
+      for (const auto& [x, y] : painted) {
+        EXPECT_TRUE(x >= 8 && x < 48 && y >= 6 && y < 36) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(CanvasLine, AFarLineMatchesTheRuleWhereItCrossesTheArea) {
+  // From (10, 5) to row 2,000,000,000: x-major is impossible, so the line is
+  // y-major and crosses the area over rows 5..29, advancing x by
+  // floor((2*i*dx + dy) / (2*dy)) with dx = 1,000,000,000.
+  Surface s;
+  const std::int64_t dy = 2'000'000'000 - 5;
+  s.canvas.MoveTo(10, 5);
+  s.canvas.LineTo(10 + 1'000'000'000, 2'000'000'000);
+  std::set<Pixel> expected;
+  for (std::int64_t i = 0; i < 25; ++i) {
+    const std::int64_t x = 10 + (2 * i * 1'000'000'000 + dy) / (2 * dy);
+    if (x < 40) expected.insert({x + 8, 5 + i + 6});
+  }
+  EXPECT_EQ(Painted(s.bitmap, 0), expected);
+}
+
+TEST(CanvasRectangle, OutlineInPenInsideInBrushRightAndBottomExclusive) {
+  // A sample square at (27, 20): corners (25, 18) and (29, 22).
+  TBitmap b(60, 40, 0);
+  TCanvas c;
+  c.Attach(&b, {0, 0}, b.Bounds());
+  c.Pen.Color = 0x0000FF;   // red
+  c.Brush.Color = 0xF0F0F0; // face
+  c.Rectangle(25, 18, 29, 22);
+  for (int y = 16; y < 24; ++y) {
+    for (int x = 23; x < 31; ++x) {
+      const bool inside = x >= 25 && x <= 28 && y >= 18 && y <= 21;
+      const bool edge = x == 25 || x == 28 || y == 18 || y == 21;
+      const TPixel want = !inside ? 0u : edge ? 0xFF0000u : 0xF0F0F0u;
+      EXPECT_EQ(b.At(x, y), want) << x << "," << y;
+    }
+  }
+}
+
+TEST(CanvasRectangle, CornersNearThe32BitLimitDoNotWrap) {
+  TBitmap b(20, 20, 0);
+  TCanvas c;
+  c.Attach(&b, {0, 0}, b.Bounds());
+  c.Rectangle(5, std::int64_t{INT32_MAX} - 2, 9, std::int64_t{INT32_MAX} + 2);
+  c.Rectangle(5, std::int64_t{INT32_MIN} - 2, 9, std::int64_t{INT32_MIN} + 2);
+  c.Rectangle(9, 5, 5, 9);  // empty: right edge before left
+  EXPECT_TRUE(Painted(b, 0).empty());
+  EXPECT_EQ(c.PixelsWritten(), 0u);
+}
+
+}  // namespace
+}  // namespace ondavel

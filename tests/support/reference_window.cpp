@@ -1,0 +1,146 @@
+#include "tests/support/reference_window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace ondavel::testing_support {
+
+namespace {
+
+struct Area {
+  int left, top, width, height;
+};
+
+// Draws into a picture through an area: coordinates relative to the area,
+// pixels kept only inside it.
+class AreaPen {
+ public:
+  AreaPen(Picture& picture, Area area) : picture_(picture), area_(area) {}
+
+  void Set(std::int64_t x, std::int64_t y, std::uint32_t color) {
+    if (x < 0 || y < 0 || x >= area_.width || y >= area_.height) return;
+    picture_.pixels[static_cast<std::size_t>(area_.top + y) * picture_.width + area_.left + x] = color;
+  }
+
+  void MoveTo(std::int64_t x, std::int64_t y) {
+    px_ = x;
+    py_ = y;
+  }
+
+  void LineTo(std::int64_t x1, std::int64_t y1, std::uint32_t color) {
+    const std::int64_t dx = x1 - px_;
+    const std::int64_t dy = y1 - py_;
+    const std::int64_t adx = std::llabs(dx);
+    const std::int64_t ady = std::llabs(dy);
+    const std::int64_t n = std::max(adx, ady);
+    const std::int64_t sx = (dx > 0) - (dx < 0);
+    const std::int64_t sy = (dy > 0) - (dy < 0);
+    for (std::int64_t i = 0; i < n; ++i) {
+      if (adx >= ady) {
+        Set(px_ + sx * i, py_ + sy * ((2 * i * ady + adx) / (2 * adx)), color);
+      } else {
+        Set(px_ + sx * ((2 * i * adx + ady) / (2 * ady)), py_ + sy * i, color);
+      }
+    }
+    MoveTo(x1, y1);
+  }
+
+  void Rectangle(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                 std::uint32_t pen) {
+    for (std::int64_t y = y1; y < y2; ++y) {
+      for (std::int64_t x = x1; x < x2; ++x) {
+        const bool edge = x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1;
+        Set(x, y, edge ? pen : kFace);
+      }
+    }
+  }
+
+ private:
+  Picture& picture_;
+  Area area_;
+  std::int64_t px_ = 0;
+  std::int64_t py_ = 0;
+};
+
+void Fill(Picture& p, int left, int top, int width, int height, std::uint32_t color) {
+  for (int y = top; y < top + height; ++y)
+    for (int x = left; x < left + width; ++x) p.pixels[static_cast<std::size_t>(y) * p.width + x] = color;
+}
+
+// A panel's raised frame around its face; the shadow is drawn last and wins.
+Area Panel(Picture& p, int top, int height) {
+  const int width = p.width;
+  Fill(p, 0, top, width, height, kFace);
+  Fill(p, 0, top, width, 1, kHighlight);
+  Fill(p, 0, top, 1, height, kHighlight);
+  Fill(p, width - 1, top, 1, height, kShadow);
+  Fill(p, 0, top + height - 1, width, 1, kShadow);
+  return Area{1, top + 1, width - 2, height - 2};
+}
+
+template <class RowAt>
+void Plot(Picture& picture, Area area, RowAt row, bool join) {
+  AreaPen pen(picture, area);
+  const int w = area.width;
+  const int zero = area.height / 2;
+  pen.MoveTo(0, zero);
+  pen.LineTo(w, zero, kGray);
+  for (int x = 0; x < w; ++x) {
+    const std::int64_t y = row(ColumnPosition(x, w));
+    if (x == 0) pen.MoveTo(0, y); else pen.LineTo(x, y, kBlack);
+  }
+  for (int j = 0; j <= 20; ++j) {
+    const std::int64_t x = std::int64_t{w} * j / 20;
+    const std::int64_t y = row(ColumnPosition(x, w));
+    pen.Rectangle(x - 2, y - 2, x + 2, y + 2, kRed);
+    pen.MoveTo(x, y);
+    pen.LineTo(x, zero, kRed);
+  }
+  if (!join) return;
+  for (int j = 0; j <= 20; ++j) {
+    const std::int64_t x = std::int64_t{w} * j / 20;
+    const std::int64_t y = row(ColumnPosition(x, w));
+    if (x == 0) pen.MoveTo(0, y); else pen.LineTo(x, y, kBlue);
+  }
+}
+
+}  // namespace
+
+Picture ReferenceWindow(int width, int height, const THarmonics& harmonics) {
+  Picture p{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, kFace)};
+  const int strip = height / 8;
+  const int sum_height = height - 5 * strip;
+
+  const Area sum = Panel(p, 0, sum_height);
+  Plot(p, sum, [&](double u) { return SumRow(harmonics, u, sum.height, strip); }, true);
+
+  for (int k = 1; k <= 5; ++k) {
+    const Area area = Panel(p, sum_height + (k - 1) * strip, strip);
+    Plot(p, area, [&](double u) { return StripRow(harmonics[k], k, u, area.height); }, false);
+  }
+  return p;
+}
+
+std::string Difference(const Picture& expected, const Picture& actual) {
+  std::ostringstream out;
+  if (expected.width != actual.width || expected.height != actual.height) {
+    out << "size " << actual.width << "x" << actual.height << ", expected " << expected.width
+        << "x" << expected.height;
+    return out.str();
+  }
+  int count = 0;
+  for (int y = 0; y < expected.height; ++y) {
+    for (int x = 0; x < expected.width; ++x) {
+      if (expected.At(x, y) == actual.At(x, y)) continue;
+      if (++count <= 5) {
+        out << " (" << x << "," << y << ") is " << std::hex << actual.At(x, y) << " not "
+            << expected.At(x, y) << std::dec << ";";
+      }
+    }
+  }
+  if (count == 0) return {};
+  return std::to_string(count) + " pixels differ:" + out.str();
+}
+
+}  // namespace ondavel::testing_support

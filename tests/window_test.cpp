@@ -1,0 +1,180 @@
+// The main window's layout, resize rule, frames and repaints, through the
+// offscreen window that ondavel-render uses.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/window_fixture.h"
+
+namespace ondavel {
+namespace {
+
+using namespace testing_support;
+
+struct Heights {
+  int client;
+  int strip_panel;
+  int sum_panel;
+};
+
+class ResizeRule : public testing::TestWithParam<Heights> {};
+
+TEST_P(ResizeRule, StripsTakeAnEighthEachAndTheSumViewTheRest) {
+  const Heights c = GetParam();
+  TScriptedWindow w(558, c.client);
+  TForm1& f = w.Form();
+  for (TPanel* strip : {f.Panel2, f.Panel5, f.Panel4, f.Panel3, f.Panel6}) {
+    EXPECT_EQ(strip->Height(), c.strip_panel) << strip->Name;
+    EXPECT_EQ(strip->Width(), 558) << strip->Name;
+  }
+  EXPECT_EQ(f.Panel1->Height(), c.sum_panel);
+  EXPECT_EQ(f.PaintBox1->Width(), 556);
+  EXPECT_EQ(f.PaintBox1->Height(), c.sum_panel - 2);
+  EXPECT_EQ(f.PaintBox2->Height(), c.strip_panel - 2);
+  // The last strip sits on the bottom edge.
+  EXPECT_EQ(f.Panel6->Top() + f.Panel6->Height(), c.client);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClientHeights, ResizeRule,
+                         testing::Values(Heights{630, 78, 240}, Heights{631, 78, 241},
+                                         Heights{632, 79, 237}, Heights{640, 80, 240}),
+                         [](const auto& info) { return std::to_string(info.param.client); });
+
+// From top to bottom: sum view, then the strips of harmonics 1 to 5.
+void ExpectStripOrder(TForm1& f, const char* when) {
+  const std::vector<TPanel*> order{f.Panel1, f.Panel2, f.Panel5, f.Panel4, f.Panel3, f.Panel6};
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    EXPECT_EQ(order[i]->Top(), order[i - 1]->Top() + order[i - 1]->Height())
+        << when << ": " << order[i]->Name << " does not follow " << order[i - 1]->Name;
+  }
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(f.StripOf(k)->Tag, k);
+}
+
+TEST(Layout, StripsKeepTheirOrderThroughTinyAndZeroHeights) {
+  TScriptedWindow w(558, 630);
+  TForm1& f = w.Form();
+  ExpectStripOrder(f, "at start");
+  for (int height : {15, 9, 7, 0, 3, 12, 630, 0, 1000}) {
+    w.Window().Resize(558, height);
+    w.Window().Paint();
+    ExpectStripOrder(f, ("at height " + std::to_string(height)).c_str());
+  }
+  // Below 8 the strips are 0 high and the sum panel is the whole client.
+  w.Window().Resize(558, 7);
+  EXPECT_EQ(f.Panel2->Height(), 0);
+  EXPECT_EQ(f.Panel1->Height(), 7);
+  // Grown again, the window is the one a fresh start shows.
+  w.Window().Resize(558, 630);
+  TScriptedWindow fresh(558, 630);
+  EXPECT_EQ(Difference(ToPicture(fresh.Finish()), ToPicture(w.Finish())), "");
+}
+
+TEST(Layout, AStripPanelWithNoInsideKeepsItsAreaOutOfSight) {
+  TScriptedWindow w(558, 630);
+  TForm1& f = w.Form();
+  w.Window().Resize(558, 12);  // strip panels 1 high: no row inside the frame
+  EXPECT_EQ(f.Panel2->Height(), 1);
+  EXPECT_EQ(f.PaintBox2->Height(), 76);  // kept, never negative
+  EXPECT_TRUE(f.PaintBox2->VisibleRect().IsEmpty());
+  // A press there reaches the panel, not the area.
+  const int y = f.Panel2->Top();
+  EXPECT_EQ(w.Form().ControlAt(100, y), f.Panel2);
+}
+
+TEST(Layout, TheSumViewIsRedrawnWithTheNewScaleWhenOnlyTheStripsChange) {
+  // 635 and 640 both leave the sum panel 240 high, but the strip panels go
+  // from 79 to 80, which is the sum view's scale.
+  TScriptedWindow w(558, 635);
+  const Picture at79 = ToPicture(w.Finish());
+  w.Window().Resize(558, 640);
+  const Picture at80 = ToPicture(w.Finish());
+  TScriptedWindow fresh(558, 640);
+  EXPECT_EQ(Difference(ToPicture(fresh.Finish()), at80), "");
+  EXPECT_NE(Difference(at79, at80), "");
+}
+
+TEST(Frames, EveryPanelHasARaisedFrameWithTheShadowWinningTheCorners) {
+  TScriptedWindow w(558, 630);
+  const Picture p = ToPicture(w.Finish());
+  TForm1& f = w.Form();
+  for (TPanel* panel : {f.Panel1, f.Panel2, f.Panel5, f.Panel4, f.Panel3, f.Panel6}) {
+    const int l = panel->Left(), t = panel->Top();
+    const int r = l + panel->Width() - 1, b = t + panel->Height() - 1;
+    EXPECT_EQ(p.At(l, t), kHighlight) << panel->Name;
+    EXPECT_EQ(p.At(r, t), kShadow) << panel->Name;
+    EXPECT_EQ(p.At(l, b), kShadow) << panel->Name;
+    EXPECT_EQ(p.At(r, b), kShadow) << panel->Name;
+    EXPECT_EQ(p.At(l + 5, t), kHighlight) << panel->Name;
+    EXPECT_EQ(p.At(l, t + 5), kHighlight) << panel->Name;
+    EXPECT_EQ(p.At(r, t + 5), kShadow) << panel->Name;
+    EXPECT_EQ(p.At(l + 5, b), kShadow) << panel->Name;
+  }
+}
+
+TEST(Frames, APanelOnePixelHighIsAllShadow) {
+  TScriptedWindow w(558, 12);
+  const Picture p = ToPicture(w.Finish());
+  const int y = w.Form().Panel6->Top();
+  for (int x : {0, 1, 300, 557}) EXPECT_EQ(p.At(x, y), kShadow) << x;
+}
+
+TEST(Window, WholeRendersMatchTheReferencePicture) {
+  struct Case {
+    int width, height;
+    const char* script;
+  };
+  const Case cases[] = {
+      {558, 630, ""},
+      {558, 744, "set 1 0 0\nset 3 -1 0.25\n"},         // strip areas 91 high
+      {558, 760, "set 2 -1 0\nset 4 0.5 0.1\n"},        // strip areas 93 high
+      {558, 630, "set 1 1.5 0\nset 5 2 -0.3\n"},        // clipped at the top
+      {120, 630, ""},  {110, 630, ""}, {12, 630, ""},   // sum views 118, 108 and 10 wide
+      {1280, 800, "set 2 0.7 0.33\n"},
+      {558, 16, ""},                                    // strip areas 0 high
+  };
+  for (const Case& c : cases) {
+    TScriptedWindow w(c.width, c.height);
+    w.Play(Script(c.script));
+    const Picture actual = ToPicture(w.Finish());
+    EXPECT_EQ(Difference(ReferenceWindow(c.width, c.height, w.Form().Harmonics), actual), "")
+        << c.width << "x" << c.height << " " << c.script;
+  }
+}
+
+TEST(Window, TheFirstActivationSetsTheDefaultsBeforeTheFirstPaint) {
+  TScriptedWindow w(558, 630);
+  TForm1& f = w.Form();
+  EXPECT_TRUE(f.Initialised);
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(f.Harmonics[k].Amplitude, 1.0);
+    EXPECT_EQ(f.Harmonics[k].Phase, 0.0);
+  }
+}
+
+TEST(Window, RepaintRequestsAreMergedIntoOnePaint) {
+  TScriptedWindow w(558, 630);
+  w.Finish();
+  int paints = 0;
+  auto counted = w.Form().PaintBox1->OnPaint;
+  w.Form().PaintBox1->OnPaint = [&](TObject* sender) {
+    ++paints;
+    counted(sender);
+  };
+  for (int i = 0; i < 50; ++i) w.Form().PaintBox1->Invalidate();
+  w.Window().Paint();
+  w.Window().Paint();
+  EXPECT_EQ(paints, 1);
+}
+
+TEST(Window, PaintHandlersIgnoreASenderThatIsNotADrawingArea) {
+  TScriptedWindow w(558, 630);
+  const Picture before = ToPicture(w.Finish());
+  TForm1& f = w.Form();
+  f.PaintBox1Paint(f.Panel1);
+  f.PaintBox2Paint(f.Panel2);
+  f.PaintBox2Paint(nullptr);
+  EXPECT_EQ(Difference(before, ToPicture(w.Finish())), "");
+}
+
+}  // namespace
+}  // namespace ondavel
