@@ -65,7 +65,8 @@ bool WritePpm(const TBitmap& image, const std::string& path, std::string& error)
   }
   bool ok = std::fprintf(file.get(), "P6\n%d %d\n255\n", image.Width(), image.Height()) > 0;
   std::vector<unsigned char> row(static_cast<std::size_t>(image.Width()) * 3);
-  for (int y = 0; ok && y < image.Height(); ++y) {
+  // An image without columns has no row bytes to write.
+  for (int y = 0; ok && !row.empty() && y < image.Height(); ++y) {
     ToRgb(image, y, row.data());
     ok = std::fwrite(row.data(), 1, row.size(), file.get()) == row.size();
   }
