@@ -1,9 +1,22 @@
 """The processes the test starts: each is remembered by its Popen (its pid)
-and ended by that pid, newest first, whatever happens to the test."""
+and ended by that pid, newest first, whatever happens to the test. Should
+the test itself be killed outright, the kernel ends them too (Linux's
+parent-death signal), so that no X server outlives it."""
 
+import ctypes
 import signal
 import subprocess
 import time
+
+_PR_SET_PDEATHSIG = 1
+
+
+def _end_with_parent():
+    """Runs in the child before exec: SIGTERM when the test process dies."""
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
+    except (OSError, AttributeError):
+        pass  # not Linux: the test's own cleanup has to do
 
 
 class Processes:
@@ -11,7 +24,7 @@ class Processes:
         self._started = []
 
     def start(self, argv, **popen_args):
-        proc = subprocess.Popen(argv, **popen_args)
+        proc = subprocess.Popen(argv, preexec_fn=_end_with_parent, **popen_args)
         self._started.append(proc)
         return proc
 

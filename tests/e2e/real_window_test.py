@@ -15,6 +15,7 @@ usage: real_window_test.py --program build/bin/ondavel
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -211,7 +212,14 @@ def check_without_display(program):
             print(f"[no display, {label}] exit code 1, stderr: {lines[0]}", flush=True)
 
 
+def end_on_sigterm(signum, _frame):
+    """ctest ends a test that runs too long with a signal: leave through the
+    cleanup, which ends every process started here."""
+    raise SystemExit(f"ended by signal {signum}")
+
+
 def main():
+    signal.signal(signal.SIGTERM, end_on_sigterm)
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True)
     parser.add_argument("--render", required=True)
