@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test test-release test-asan bench clean
+.PHONY: all deps configure build run test test-release test-asan bench screenshots clean
 
 all: build
 
@@ -31,6 +31,12 @@ test-asan: deps
 
 bench: build
 	./build/bin/ondavel-bench
+
+# The README's pictures, drawn by ondavel-render: the window as it opens, and
+# after the drags in docs/square-ish.script.
+screenshots: build
+	./build/bin/ondavel-render --out docs/window.png
+	./build/bin/ondavel-render --script docs/square-ish.script --out docs/square-ish.png
 
 clean:
 	rm -rf build build-debug build-asan

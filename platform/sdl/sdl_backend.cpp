@@ -3,12 +3,24 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace ondavel {
 
 namespace {
+
+// Without a reachable display SDL falls back to its offscreen or dummy video
+// driver and runs a window that nobody can see. Unless SDL_VIDEODRIVER says
+// otherwise, only the drivers that show a window are tried. Wayland is tried
+// only where a compositor can be looked for: without a runtime directory
+// libwayland prints a complaint of its own to stderr.
+void ChooseVisibleVideoDrivers() {
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return;
+  const bool wayland = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+}
 
 bool ToButton(Uint8 sdl_button, TMouseButton& out) {
   switch (sdl_button) {
@@ -30,6 +42,7 @@ class SdlWindow {
   bool Open() {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    ChooseVisibleVideoDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail("cannot open a display");
     window_ = SDL_CreateWindow(form_.Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                SDL_WINDOWPOS_UNDEFINED, form_.ClientWidth(), form_.ClientHeight(),

@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""End-to-end test of the real window: the program runs on a private Xvfb
+screen, is driven with the real pointer and resized from outside, and after
+every step its client area on the screen must equal, pixel for pixel, what
+ondavel-render draws for the same events.
+
+The sequence runs twice: on a bare X server, and under openbox, where the
+window is decorated, placed, focused, minimised and closed by the window
+manager. Finally the program is started without any display.
+
+usage: real_window_test.py --program build/bin/ondavel
+                           --render build/bin/ondavel-render --out-dir DIR
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# The modules beside this file are imported from the source tree, which the
+# test must leave as it found it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from processes import Processes, wait_until  # noqa: E402
+from scenario import (START, MinimizeStep, Move, PointerStep, Press, Release,  # noqa: E402
+                      ResizeStep, steps)
+from screen_check import Renderer, ScreenChecker  # noqa: E402
+from xserver import SCREEN_SIZE, XServer, client_environment  # noqa: E402
+from xwindow import BUTTONS, XWindow, find_window  # noqa: E402
+
+WINDOW_TIMEOUT = 20.0   # the program's window appears and shows its first frame
+SETTLE_TIMEOUT = 10.0   # the screen shows a step's result
+EXIT_TIMEOUT = 10.0     # the program ends after it is asked to close
+START_SIZE = (558, 630)  # the client area the window opens with
+
+
+class Pointer:
+    """The real pointer, moved and pressed with xdotool, and the same
+    events written as script lines. A move is written only when the pointer
+    really moves, since only then does the window receive one."""
+
+    def __init__(self, window):
+        self._window = window
+        self._at = None  # screen position, unknown at first
+
+    def perform(self, actions, geometry, script):
+        commands = []
+
+        def move_to(x, y):
+            target = (geometry.left + x, geometry.top + y)
+            if target != self._at:
+                commands.extend(["mousemove", "--sync", *target])
+                script.append(f"move {x} {y}")
+                self._at = target
+
+        for action in actions:
+            if isinstance(action, Press):
+                move_to(action.x, action.y)
+                commands.extend(["mousedown", BUTTONS[action.button]])
+                script.append(f"press {action.x} {action.y} {action.button}")
+            elif isinstance(action, Move):
+                move_to(action.x, action.y)
+            elif isinstance(action, Release):
+                commands.extend(["mouseup", BUTTONS[action.button]])
+                x, y = self._at[0] - geometry.left, self._at[1] - geometry.top
+                script.append(f"release {x} {y} {action.button}")
+        self._window.xdotool(*commands)
+
+
+class Session:
+    """One run of the sequence on its own X server."""
+
+    def __init__(self, args, name, with_window_manager):
+        self.args = args
+        self.name = name
+        self.with_wm = with_window_manager
+        self.out_dir = os.path.join(args.out_dir, name)
+        shutil.rmtree(self.out_dir, ignore_errors=True)
+        os.makedirs(self.out_dir)
+
+    def run(self):
+        processes = Processes()
+        workdir = tempfile.mkdtemp(prefix=f"ondavel-e2e-{self.name}-")
+        program_log = open(os.path.join(self.out_dir, "ondavel.log"), "wb")
+        xserver = None
+        try:
+            xserver = XServer(processes, workdir, self.out_dir)
+            if self.with_wm:
+                xserver.start_window_manager(self.out_dir)
+            program = processes.start([self.args.program], env=xserver.env,
+                                      stdin=subprocess.DEVNULL, stdout=program_log,
+                                      stderr=subprocess.STDOUT)
+            window = XWindow(xserver.env, find_window(xserver.env, program, WINDOW_TIMEOUT))
+            renderer = Renderer(self.args.render, workdir)
+            checker = ScreenChecker(xserver, self.out_dir, SETTLE_TIMEOUT)
+            self.play(program, window, renderer, checker)
+            self.close(processes, program, window)
+            return checker.comparisons
+        finally:
+            processes.stop_all()
+            if xserver is not None:
+                xserver.close()
+            program_log.close()
+            shutil.rmtree(workdir, ignore_errors=True)
+
+    def first_frame(self, window, renderer, checker):
+        """Waits until the window shows the default picture at whatever size
+        the window system gave it: no input is sent before, since a press
+        that reaches X before the window is mapped would be lost."""
+        pictures = {}
+        state = {}
+
+        def shows_first_frame():
+            geometry = window.geometry()
+            if geometry.size not in pictures:
+                pictures[geometry.size] = renderer.render(geometry.size, [])
+            state["geometry"] = geometry
+            _, matched = checker.settles_on(geometry, pictures[geometry.size], timeout=0.001)
+            return matched
+
+        if not wait_until(shows_first_frame, WINDOW_TIMEOUT, interval=0.05):
+            geometry = state["geometry"]
+            checker.check("first frame", geometry, pictures[geometry.size], [])
+        checker.comparisons += 1
+        return state["geometry"]
+
+    def play(self, program, window, renderer, checker):
+        geometry = self.first_frame(window, renderer, checker)
+        start = geometry
+        self.log(f"first frame: {geometry}")
+        # Without a window manager nothing but the program sizes the window.
+        if not self.with_wm and start.size != START_SIZE:
+            raise AssertionError(f"the window opened with a client area of {geometry}, "
+                                 f"not {START_SIZE[0]}x{START_SIZE[1]}")
+        pointer = Pointer(window)
+        script = []
+        previous = renderer.render(start.size, script)
+        for step in steps(self.with_wm):
+            if isinstance(step, PointerStep):
+                pointer.perform(step.actions(geometry, SCREEN_SIZE), geometry, script)
+            elif isinstance(step, ResizeStep):
+                width = self.wanted(step.width, geometry.width, start.width)
+                height = self.wanted(step.height, geometry.height, start.height)
+                geometry = window.resize(width, height, SETTLE_TIMEOUT)
+                if geometry.size != (width, height):
+                    self.log(f"asked for {width}x{height}, the window system gave {geometry}")
+                script.append(f"resize {geometry.width} {geometry.height}")
+            elif isinstance(step, MinimizeStep):
+                window.minimize()
+                window.activate()
+                script += ["deactivate", "activate"]
+                geometry = window.geometry()
+            if program.poll() is not None:
+                raise AssertionError(f"{step.name}: the program ended with {program.returncode}")
+            expected = renderer.render(start.size, script)
+            if isinstance(step, PointerStep) and (expected != previous) != step.changes:
+                raise AssertionError(f"{step.name}: the step is meant to "
+                                     f"{'change' if step.changes else 'keep'} the picture, "
+                                     "but its events do not; its places are wrong")
+            checker.check(step.name, geometry, expected, script)
+            previous = expected
+            self.log(f"ok: {step.name} ({geometry})")
+
+    @staticmethod
+    def wanted(value, current, start):
+        if value is None:
+            return current
+        return start if value == START else value
+
+    def close(self, processes, program, window):
+        if self.with_wm:
+            window.close_as_desktop_does()
+            try:
+                code = program.wait(timeout=EXIT_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                raise AssertionError(f"the program did not end within {EXIT_TIMEOUT} s of "
+                                     "the window manager's close")
+            processes.forget(program)
+            if code != 0:
+                raise AssertionError(f"closed by the window manager, the program exited with {code}")
+            self.log("closed by the window manager: exit code 0")
+        else:
+            processes.stop(program)
+
+    def log(self, line):
+        print(f"[{self.name}] {line}", flush=True)
+
+
+def check_without_display(program):
+    """No display at all: one line on standard error, exit code 1. With and
+    without a runtime directory (where a Wayland compositor would be looked
+    for; it is empty here, so none is found)."""
+    with tempfile.TemporaryDirectory(prefix="ondavel-e2e-runtime-") as runtime_dir:
+        for label, runtime in (("no runtime directory", None), ("empty runtime directory", runtime_dir)):
+            env = client_environment(None)
+            env.pop("XDG_RUNTIME_DIR", None)
+            if runtime:
+                env["XDG_RUNTIME_DIR"] = runtime
+            done = subprocess.run([program], env=env, stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=EXIT_TIMEOUT)
+            lines = done.stderr.splitlines()
+            if (done.returncode != 1 or len(lines) != 1 or not done.stderr.endswith("\n")
+                    or done.stdout):
+                raise AssertionError(
+                    f"without a display ({label}): exit code {done.returncode} (1 expected), "
+                    f"stdout {done.stdout!r}, stderr {done.stderr!r} (one line expected)")
+            print(f"[no display, {label}] exit code 1, stderr: {lines[0]}", flush=True)
+
+
+def end_on_sigterm(signum, _frame):
+    """ctest ends a test that runs too long with a signal: leave through the
+    cleanup, which ends every process started here."""
+    raise SystemExit(f"ended by signal {signum}")
+
+
+def main():
+    signal.signal(signal.SIGTERM, end_on_sigterm)
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--render", required=True)
+    parser.add_argument("--out-dir", required=True)
+    args = parser.parse_args()
+    args.program = os.path.abspath(args.program)
+    args.render = os.path.abspath(args.render)
+    os.makedirs(args.out_dir, exist_ok=True)
+
+    began = time.monotonic()
+    comparisons = 0
+    for name, with_wm in (("bare-xvfb", False), ("openbox", True)):
+        comparisons += Session(args, name, with_wm).run()
+    check_without_display(args.program)
+    print(f"passed: {comparisons} screen comparisons in {time.monotonic() - began:.1f} s")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,74 @@
+"""Comparing the real screen with the renderer: ondavel-render plays the
+events the window received, and the window's client area on the screen must
+become that picture, pixel for pixel, within a bounded wait."""
+
+import os
+import re
+import subprocess
+import time
+
+from images import describe_difference, read_ppm, write_png
+
+
+class ScreenMismatch(AssertionError):
+    pass
+
+
+class Renderer:
+    def __init__(self, render_program, workdir):
+        self._program = render_program
+        self._out = os.path.join(workdir, "expected.ppm")
+
+    def render(self, size, script_lines):
+        width, height = size
+        done = subprocess.run(
+            [self._program, "--size", f"{width}x{height}", "--script", "-", "--out", self._out],
+            input="".join(line + "\n" for line in script_lines), text=True,
+            capture_output=True, timeout=60)
+        if done.returncode != 0:
+            raise RuntimeError(f"ondavel-render failed ({done.returncode}): {done.stderr.strip()}")
+        with open(self._out, "rb") as f:
+            return read_ppm(f.read())
+
+
+class ScreenChecker:
+    def __init__(self, xserver, evidence_dir, settle_timeout):
+        self._xserver = xserver
+        self._evidence_dir = evidence_dir
+        self._settle_timeout = settle_timeout
+        self.comparisons = 0
+
+    def capture(self, geometry):
+        return self._xserver.screen().crop(geometry.left, geometry.top,
+                                           geometry.width, geometry.height)
+
+    def settles_on(self, geometry, expected, timeout=None):
+        """Polls the screen until the client area equals expected or the
+        time is up; returns the last capture and whether it matched."""
+        deadline = time.monotonic() + (timeout or self._settle_timeout)
+        while True:
+            actual = self.capture(geometry)
+            if actual == expected or time.monotonic() >= deadline:
+                return actual, actual == expected
+            time.sleep(0.02)
+
+    def check(self, label, geometry, expected, script_lines):
+        self.comparisons += 1
+        actual, matched = self.settles_on(geometry, expected)
+        if not matched:
+            summary = describe_difference(expected, actual)
+            stem = self.save_evidence(label, expected, actual, script_lines, summary)
+            raise ScreenMismatch(f"{label}: the window ({geometry}) does not show what "
+                                 f"ondavel-render draws for the same events\n{summary}\n"
+                                 f"images and script: {stem}-*")
+
+    def save_evidence(self, label, expected, actual, script_lines, summary):
+        slug = re.sub(r"[^a-z0-9]+", "-", label.lower()).strip("-")
+        stem = os.path.join(self._evidence_dir, f"{self.comparisons:02d}-{slug}")
+        write_png(stem + "-expected.png", expected)
+        write_png(stem + "-screen.png", actual)
+        with open(stem + "-diff.txt", "w") as f:
+            f.write(summary + "\n")
+        with open(stem + "-script.txt", "w") as f:
+            f.write("".join(line + "\n" for line in script_lines))
+        return stem
