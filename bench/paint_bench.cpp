@@ -1,9 +1,9 @@
 // Paints of the real main window on an offscreen surface, each timed against
-// its floor (the sines it must evaluate plus one clearing of the pixels it
+// its bound (the sines it must evaluate plus one clearing of the pixels it
 // repaints), at the design size, full HD and 4K:
 //  - FullPaint: all six drawing areas cleared and painted;
 //  - WindowRepaint: all six panels repainted (frames and faces), and with them
-//    the six areas, as after a resize; its floor clears the client area once;
+//    the six areas, as after a resize; its bound clears the client area once;
 //  - DragStep: one move in a strip, then that strip and the sum view painted.
 #include <benchmark/benchmark.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/against.h"
-#include "bench/paint_floor.h"
+#include "bench/paint_bound.h"
 #include "tools/render/scripted_window.h"
 
 namespace ondavel::bench {
@@ -37,50 +37,50 @@ struct TShownWindow {
 };
 
 // The sines of painting every area of the window.
-void AddAllSines(TPaintFloor& floor, TForm1& form) {
-  floor.AddSum(form.Harmonics, form.PaintBox1->Width());
+void AddAllSines(TPaintBound& bound, TForm1& form) {
+  bound.AddSum(form.Harmonics, form.PaintBox1->Width());
   for (int k = 1; k <= kHarmonicCount; ++k)
-    floor.AddStrip(form.Harmonics[k], k, form.StripOf(k)->Width());
+    bound.AddStrip(form.Harmonics[k], k, form.StripOf(k)->Width());
 }
 
-void SetCounters(benchmark::State& state, const TPaintFloor& floor) {
-  state.counters["sines"] = static_cast<double>(floor.Sines());
-  state.counters["pixels"] = static_cast<double>(floor.PixelsCleared());
+void SetCounters(benchmark::State& state, const TPaintBound& bound) {
+  state.counters["sines"] = static_cast<double>(bound.Sines());
+  state.counters["pixels"] = static_cast<double>(bound.PixelsCleared());
 }
 
 void BM_FullPaint(benchmark::State& state) {
   TShownWindow shown(state);
   TForm1& form = shown.Form();
-  TPaintFloor floor(form.ClientWidth(), form.ClientHeight());
-  AddAllSines(floor, form);
-  for (TPaintBox* box : shown.Areas()) floor.AddCleared(box->VisibleRect());
+  TPaintBound bound(form.ClientWidth(), form.ClientHeight());
+  AddAllSines(bound, form);
+  for (TPaintBox* box : shown.Areas()) bound.AddCleared(box->VisibleRect());
   TimeAgainst(
-      state, "paint/floor", "floor",
+      state, "paint/bound", "bound",
       [&] {
         for (TPaintBox* box : shown.Areas()) box->Invalidate();
         benchmark::DoNotOptimize(shown.window.Window().Paint());
       },
-      [&] { floor.Run(); });
-  SetCounters(state, floor);
+      [&] { bound.Run(); });
+  SetCounters(state, bound);
 }
 BENCHMARK(BM_FullPaint)->Apply(AddSizes);
 
 void BM_WindowRepaint(benchmark::State& state) {
   TShownWindow shown(state);
   TForm1& form = shown.Form();
-  TPaintFloor floor(form.ClientWidth(), form.ClientHeight());
-  AddAllSines(floor, form);
-  floor.AddCleared(form.Framebuffer().Bounds());
+  TPaintBound bound(form.ClientWidth(), form.ClientHeight());
+  AddAllSines(bound, form);
+  bound.AddCleared(form.Framebuffer().Bounds());
   const std::vector<TPanel*> panels{form.Panel1, form.Panel2, form.Panel3,
                                     form.Panel4, form.Panel5, form.Panel6};
   TimeAgainst(
-      state, "paint/floor", "floor",
+      state, "paint/bound", "bound",
       [&] {
         for (TPanel* panel : panels) panel->Invalidate();
         benchmark::DoNotOptimize(shown.window.Window().Paint());
       },
-      [&] { floor.Run(); });
-  SetCounters(state, floor);
+      [&] { bound.Run(); });
+  SetCounters(state, bound);
 }
 BENCHMARK(BM_WindowRepaint)->Apply(AddSizes);
 
@@ -94,24 +94,24 @@ void BM_DragStep(benchmark::State& state) {
   TOffscreenWindow& window = shown.window.Window();
   window.Press(x, y);
 
-  TPaintFloor floor(form.ClientWidth(), form.ClientHeight());
-  floor.AddStrip(form.Harmonics[3], 3, strip->Width());
-  floor.AddSum(form.Harmonics, form.PaintBox1->Width());
-  floor.AddCleared(strip->VisibleRect());
-  floor.AddCleared(form.PaintBox1->VisibleRect());
+  TPaintBound bound(form.ClientWidth(), form.ClientHeight());
+  bound.AddStrip(form.Harmonics[3], 3, strip->Width());
+  bound.AddSum(form.Harmonics, form.PaintBox1->Width());
+  bound.AddCleared(strip->VisibleRect());
+  bound.AddCleared(form.PaintBox1->VisibleRect());
 
   // The pointer steps one pixel right and back, so the harmonic stays near
   // where it started.
   std::int64_t step = 0;
   TimeAgainst(
-      state, "paint/floor", "floor",
+      state, "paint/bound", "bound",
       [&] {
         window.Move(x + (++step & 1), y);
         benchmark::DoNotOptimize(window.Paint());
       },
-      [&] { floor.Run(); });
+      [&] { bound.Run(); });
   window.Release(x, y);
-  SetCounters(state, floor);
+  SetCounters(state, bound);
 }
 BENCHMARK(BM_DragStep)->Apply(AddSizes);
 

@@ -1,4 +1,4 @@
-#include "bench/paint_floor.h"
+#include "bench/paint_bound.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,12 +9,12 @@
 
 namespace ondavel::bench {
 
-TPaintFloor::TPaintFloor(int client_width, int client_height)
+TPaintBound::TPaintBound(int client_width, int client_height)
     : target_(client_width, client_height) {}
 
 // The arguments are the very ones the paint hands to the sine, so that the
-// floor pays the same argument-dependent cost of the instruction.
-void TPaintFloor::AddArguments(const THarmonic& harmonic, int k, std::int32_t width,
+// bound pays the same argument-dependent cost of the instruction.
+void TPaintBound::AddArguments(const THarmonic& harmonic, int k, std::int32_t width,
                                int sample_passes) {
   auto add = [&](std::int32_t x) {
     const long double turns = static_cast<long double>(k) * ColumnPosition(x, width) + harmonic.Phase;
@@ -25,21 +25,21 @@ void TPaintFloor::AddArguments(const THarmonic& harmonic, int k, std::int32_t wi
     for (int j = 0; j < kSampleCount; ++j) add(SampleColumn(width, j));
 }
 
-void TPaintFloor::AddStrip(const THarmonic& harmonic, int k, std::int32_t width) {
+void TPaintBound::AddStrip(const THarmonic& harmonic, int k, std::int32_t width) {
   AddArguments(harmonic, k, width, 1);
 }
 
-void TPaintFloor::AddSum(const THarmonics& harmonics, std::int32_t width) {
+void TPaintBound::AddSum(const THarmonics& harmonics, std::int32_t width) {
   for (int k = 1; k <= kHarmonicCount; ++k) AddArguments(harmonics[k], k, width, 2);
 }
 
-std::uint64_t TPaintFloor::PixelsCleared() const {
+std::uint64_t TPaintBound::PixelsCleared() const {
   std::uint64_t n = 0;
   for (const TRect& r : cleared_) n += static_cast<std::uint64_t>(r.Width() * r.Height());
   return n;
 }
 
-void TPaintFloor::Run() {
+void TPaintBound::Run() {
   long double sum = 0.0L;
   for (long double a : arguments_) sum += ExtendedSine(a);
   benchmark::DoNotOptimize(sum);

@@ -12,10 +12,10 @@
 
 namespace ondavel::bench {
 
-class TPaintFloor {
+class TPaintBound {
  public:
   // The target has the window's size; cleared rectangles are in its pixels.
-  TPaintFloor(int client_width, int client_height);
+  TPaintBound(int client_width, int client_height);
 
   // The sines of one strip paint of harmonic k (1..5) in an area `width`
   // wide: every column, then the 21 samples.
