@@ -38,14 +38,14 @@ std::int32_t ZeroLine(std::int32_t height) { return height / 2; }
 
 std::int32_t RoundRow(long double row, std::int32_t height) {
   if (std::isnan(row)) return ZeroLine(height);
-  // Compare before converting: a conversion of an out-of-range value to an
-  // integer is undefined.
+  // Saturate before converting: a conversion of an out-of-range value to an
+  // integer is undefined. Every row beyond a limit rounds to that limit or
+  // past it, and every row within them rounds to a 32-bit integer.
   constexpr long double kMax = 2147483647.0L;
   constexpr long double kMin = -2147483648.0L;
-  const long double rounded = std::nearbyint(row);  // half to even (default mode)
-  if (rounded >= kMax) return INT32_MAX;
-  if (rounded <= kMin) return INT32_MIN;
-  return static_cast<std::int32_t>(rounded);
+  if (row > kMax) return INT32_MAX;
+  if (row < kMin) return INT32_MIN;
+  return RoundToInt32(row);  // half to even
 }
 
 std::int32_t StripRow(const THarmonic& harmonic, int k, double u, std::int32_t height) {

@@ -1,6 +1,6 @@
 // The sine the waveforms are drawn with: the x87 FSIN instruction, applied to
-// a 64-bit-significand argument. This header is the only place in the program
-// that knows about the x87 unit.
+// a 64-bit-significand argument; and the rounding of a row to an integer.
+// This header is the only place in the program that knows about the x87 unit.
 //
 // Rows whose exact value is a half are decided by the last bit of this sine, so
 // on x86 it must be FSIN itself and not the C library's sinl (which is
@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace ondavel {
@@ -43,6 +44,18 @@ inline long double ExtendedSine(long double x) {
   return x;
 }
 
+// Nearest 32-bit integer to x, an exact half going to the even neighbour; x
+// must lie in [-2^31, 2^31 - 1]. FISTP rounds by the x87's rounding mode,
+// which the program leaves at its default, to nearest, ties to even. One
+// instruction, where the C library's nearbyintl saves and restores the whole
+// floating-point environment and a C++ cast switches the mode to truncation
+// and back.
+inline std::int32_t RoundToInt32(long double x) {
+  std::int32_t rounded;
+  __asm__("fistpl %0" : "=m"(rounded) : "t"(x) : "st");
+  return rounded;
+}
+
 #else
 
 // Elsewhere the best sine of this target's long double stands in; rows within
@@ -52,6 +65,10 @@ inline constexpr bool kSineIsX87 = false;
 inline long double ExtendedSine(long double x) {
   if (!std::isfinite(x)) return std::numeric_limits<long double>::quiet_NaN();
   return std::sin(x);
+}
+
+inline std::int32_t RoundToInt32(long double x) {
+  return static_cast<std::int32_t>(std::nearbyint(x));
 }
 
 #endif

@@ -11,16 +11,64 @@ namespace {
 __extension__ typedef __int128 Wide;
 
 // Floor and ceiling of a / b for b > 0.
-Wide FloorDiv(Wide a, Wide b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-Wide CeilDiv(Wide a, Wide b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+template <class Int>
+Int FloorDiv(Int a, Int b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+template <class Int>
+Int CeilDiv(Int a, Int b) {
+  return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
 
 std::int64_t Sign(std::int64_t v) { return (v > 0) - (v < 0); }
 
-std::int64_t ClampToRange(Wide v, std::int64_t lo, std::int64_t hi) {
+template <class Int>
+std::int64_t ClampToRange(Int v, std::int64_t lo, std::int64_t hi) {
   if (v < lo) return lo;
   if (v > hi) return hi;
   return static_cast<std::int64_t>(v);
 }
+
+// The visible run of a line: steps lo .. hi along the major axis, and at step
+// lo the minor offset f = floor((2*lo*dmin + dmaj) / (2*dmaj)) with its
+// remainder.
+struct TRun {
+  std::int64_t lo = 0;
+  std::int64_t hi = 0;
+  std::int64_t f = 0;
+  std::int64_t rem = 0;
+};
+
+// Narrows run.lo .. run.hi to the steps whose minor offset f(i) lies in
+// [m, big_m], and sets f and rem for the first of them; false if none does.
+// Int is wide enough for every product formed.
+template <class Int>
+bool ClipMinor(std::int64_t dmaj, std::int64_t dmin, std::int64_t m, std::int64_t big_m,
+               TRun& run) {
+  if (dmin == 0) {
+    if (m > 0 || big_m < 0) return false;
+  } else {
+    const Int two_maj = Int{2} * dmaj;
+    const Int two_min = Int{2} * dmin;
+    // f(i) >= m  <=>  2*i*dmin + dmaj >= 2*dmaj*m
+    run.lo = ClampToRange<Int>(std::max<Int>(run.lo, CeilDiv<Int>(two_maj * m - dmaj, two_min)),
+                               run.lo, run.hi + 1);
+    // f(i) <= M  <=>  2*i*dmin + dmaj <= 2*dmaj*(M+1) - 1
+    run.hi = ClampToRange<Int>(
+        std::min<Int>(run.hi, FloorDiv<Int>(two_maj * (Int{big_m} + 1) - dmaj - 1, two_min)),
+        run.lo - 1, run.hi);
+    if (run.lo > run.hi) return false;
+  }
+  const Int start = Int{2} * run.lo * dmin + dmaj;
+  run.f = static_cast<std::int64_t>(start / (Int{2} * dmaj));
+  run.rem = static_cast<std::int64_t>(start % (Int{2} * dmaj));
+  return true;
+}
+
+// Below this every product ClipMinor forms fits in 64 bits.
+constexpr std::int64_t kNarrow = std::int64_t{1} << 30;
+
+bool IsNarrow(std::int64_t v) { return v > -kNarrow && v < kNarrow; }
 
 }  // namespace
 
@@ -85,57 +133,52 @@ void TCanvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64
   const std::int64_t sb = Sign(x_major ? dy : dx);
   const std::int64_t dmaj = x_major ? adx : ady;
   const std::int64_t dmin = x_major ? ady : adx;
-  const std::int64_t amin = x_major ? clip_.Left : clip_.Top;
-  const std::int64_t amax = (x_major ? clip_.Right : clip_.Bottom) - 1;
-  const std::int64_t bmin = x_major ? clip_.Top : clip_.Left;
-  const std::int64_t bmax = (x_major ? clip_.Bottom : clip_.Right) - 1;
 
-  // Range of i allowed by the major axis.
-  std::int64_t lo = 0;
-  std::int64_t hi = n - 1;
-  if (sa > 0) {
-    lo = std::max(lo, amin - a0);
-    hi = std::min(hi, amax - a0);
-  } else {
-    lo = std::max(lo, a0 - amax);
-    hi = std::min(hi, a0 - amin);
-  }
-  if (lo > hi) return;
+  // Every pixel lies in the box spanned by the two end points, so a line
+  // whose end points are both inside the clip is wholly visible: the common
+  // case of a paint, which then needs no division at all.
+  TRun run{0, n - 1, 0, dmaj};
+  if (!clip_.Contains(x0, y0) || !clip_.Contains(x1, y1)) {
+    const std::int64_t amin = x_major ? clip_.Left : clip_.Top;
+    const std::int64_t amax = (x_major ? clip_.Right : clip_.Bottom) - 1;
+    const std::int64_t bmin = x_major ? clip_.Top : clip_.Left;
+    const std::int64_t bmax = (x_major ? clip_.Bottom : clip_.Right) - 1;
 
-  // Range of f(i) allowed by the minor axis, then the i that give it
-  // (f is non-decreasing in i).
-  const std::int64_t m = sb >= 0 ? bmin - b0 : b0 - bmax;
-  const std::int64_t big_m = sb >= 0 ? bmax - b0 : b0 - bmin;
-  if (dmin == 0) {
-    if (m > 0 || big_m < 0) return;
-  } else {
-    const Wide two_maj = Wide{2} * dmaj;
-    const Wide two_min = Wide{2} * dmin;
-    // f(i) >= m  <=>  2*i*dmin + dmaj >= 2*dmaj*m
-    lo = ClampToRange(std::max<Wide>(lo, CeilDiv(two_maj * m - dmaj, two_min)), lo, hi + 1);
-    // f(i) <= M  <=>  2*i*dmin + dmaj <= 2*dmaj*(M+1) - 1
-    hi = ClampToRange(std::min<Wide>(hi, FloorDiv(two_maj * (Wide{big_m} + 1) - dmaj - 1, two_min)),
-                      lo - 1, hi);
-    if (lo > hi) return;
+    // Range of i allowed by the major axis.
+    if (sa > 0) {
+      run.lo = std::max(run.lo, amin - a0);
+      run.hi = std::min(run.hi, amax - a0);
+    } else {
+      run.lo = std::max(run.lo, a0 - amax);
+      run.hi = std::min(run.hi, a0 - amin);
+    }
+    if (run.lo > run.hi) return;
+
+    // Range of f(i) allowed by the minor axis, then the i that give it
+    // (f is non-decreasing in i).
+    const std::int64_t m = sb >= 0 ? bmin - b0 : b0 - bmax;
+    const std::int64_t big_m = sb >= 0 ? bmax - b0 : b0 - bmin;
+    const bool narrow = IsNarrow(dmaj) && IsNarrow(m) && IsNarrow(big_m);
+    if (!(narrow ? ClipMinor<std::int64_t>(dmaj, dmin, m, big_m, run)
+                 : ClipMinor<Wide>(dmaj, dmin, m, big_m, run)))
+      return;
   }
 
   // Walk the visible run with an exact error term.
   const std::int64_t two_maj = 2 * dmaj;
   const std::int64_t two_min = 2 * dmin;
-  const Wide start = Wide{2} * lo * dmin + dmaj;
-  std::int64_t f = static_cast<std::int64_t>(start / two_maj);
-  std::int64_t rem = static_cast<std::int64_t>(start % two_maj);
+  std::int64_t rem = run.rem;
 
   // Index arithmetic rather than a walking pointer: the step after the last
   // pixel may lie outside the target, and only the index may go there.
   const std::int64_t stride = target_->Width();
   const std::int64_t step_a = x_major ? sa : sa * stride;
   const std::int64_t step_b = x_major ? sb * stride : sb;
-  const std::int64_t a = a0 + sa * lo;
-  const std::int64_t b = b0 + sb * f;
+  const std::int64_t a = a0 + sa * run.lo;
+  const std::int64_t b = b0 + sb * run.f;
   TPixel* const pixels = target_->Row(0);
   std::int64_t index = x_major ? b * stride + a : a * stride + b;
-  for (std::int64_t i = lo; i <= hi; ++i) {
+  for (std::int64_t i = run.lo; i <= run.hi; ++i) {
     pixels[index] = pixel;
     index += step_a;
     rem += two_min;
@@ -144,7 +187,7 @@ void TCanvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64
       index += step_b;
     }
   }
-  written_ += static_cast<std::uint64_t>(hi - lo + 1);
+  written_ += static_cast<std::uint64_t>(run.hi - run.lo + 1);
 }
 
 }  // namespace ondavel

@@ -1,5 +1,9 @@
 #include "platform/form.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace ondavel {
 
 namespace {
@@ -10,6 +14,68 @@ void ForEachIn(const TWinControl& parent, const std::function<void(TControl*)>& 
     if (auto* w = dynamic_cast<TWinControl*>(c)) ForEachIn(*w, f);
   }
 }
+
+// Appends the parts of `from` outside `hole`: at most four rectangles.
+void AppendOutside(const TRect& from, const TRect& hole, std::vector<TRect>& out) {
+  const TRect h = Intersect(from, hole);
+  if (h.IsEmpty()) {
+    out.push_back(from);
+    return;
+  }
+  if (from.Top < h.Top) out.push_back({from.Left, from.Top, from.Right, h.Top});
+  if (h.Bottom < from.Bottom) out.push_back({from.Left, h.Bottom, from.Right, from.Bottom});
+  if (from.Left < h.Left) out.push_back({from.Left, h.Top, h.Left, h.Bottom});
+  if (h.Right < from.Right) out.push_back({h.Right, h.Top, from.Right, h.Bottom});
+}
+
+void FillRects(TBitmap& target, const std::vector<TRect>& rects, TPixel pixel) {
+  for (const TRect& r : rects)
+    for (std::int64_t y = r.Top; y < r.Bottom; ++y)
+      std::fill(target.Row(y) + r.Left, target.Row(y) + r.Right, pixel);
+}
+
+bool IsAncestorOf(const TControl* ancestor, const TControl* c) {
+  for (const TControl* p = c; p; p = p->Parent())
+    if (p == ancestor) return true;
+  return false;
+}
+
+// What one pass of painting has written so far, so that a paint box whose
+// pixels its panel's face has just set to the box's own colour is not cleared
+// a second time: at large sizes clearing costs as much as all the sines.
+class TPaintedInPass {
+ public:
+  void Add(const TControl* c, const TRect& visible) { painted_.push_back({c, visible}); }
+
+  // True if the face of the box's panel, painted in this pass, lies under the
+  // whole visible part of the box in the box's colour, and nothing painted
+  // in this pass but that panel and its ancestors (all painted before it)
+  // reaches there.
+  bool FaceLiesUnder(const TPaintBox& box, const TRect& visible) const {
+    const auto* panel = dynamic_cast<const TPanel*>(box.Parent());
+    if (!panel || panel->Color != box.Color) return false;
+    const TRect frame = panel->ClientRect();
+    const TRect inside{frame.Left + TPanel::BevelWidth, frame.Top + TPanel::BevelWidth,
+                       frame.Right - TPanel::BevelWidth, frame.Bottom - TPanel::BevelWidth};
+    if (Intersect(visible, inside) != visible) return false;
+    bool panel_painted = false;
+    for (const auto& [c, rect] : painted_) {
+      if (c == panel) {
+        panel_painted = true;
+      } else if (!IsAncestorOf(c, panel) && !Intersect(rect, visible).IsEmpty()) {
+        return false;
+      }
+    }
+    return panel_painted;
+  }
+
+ private:
+  struct TEntry {
+    const TControl* control;
+    TRect visible;
+  };
+  std::vector<TEntry> painted_;
+};
 
 }  // namespace
 
@@ -102,8 +168,18 @@ bool TForm::HasPendingPaint() const {
 
 std::vector<TRect> TForm::PaintPending() {
   std::vector<TRect> damage;
+  TPaintedInPass painted;
   if (everything_invalid_) {
-    framebuffer_.Fill(ToPixel(Color));
+    // The window's own colour shows only where no panel lies; the panels
+    // paint the rest.
+    std::vector<TRect> bare{framebuffer_.Bounds()};
+    for (TControl* c : Controls()) {
+      if (!dynamic_cast<TPanel*>(c)) continue;
+      std::vector<TRect> outside;
+      for (const TRect& r : bare) AppendOutside(r, c->VisibleRect(), outside);
+      bare.swap(outside);
+    }
+    FillRects(framebuffer_, bare, ToPixel(Color));
     damage.push_back(framebuffer_.Bounds());
   }
 
@@ -113,7 +189,9 @@ std::vector<TRect> TForm::PaintPending() {
     if (!panel || !(panel->IsInvalid() || everything_invalid_)) return;
     panel->Validate();
     panel->PaintFrame(framebuffer_);
-    if (!everything_invalid_) damage.push_back(panel->VisibleRect());
+    const TRect visible = panel->VisibleRect();
+    painted.Add(panel, visible);
+    if (!everything_invalid_) damage.push_back(visible);
     for (TControl* child : panel->Controls()) child->Invalidate();
   });
 
@@ -129,9 +207,10 @@ std::vector<TRect> TForm::PaintPending() {
     canvas.Attach(&framebuffer_, TPoint{r.Left, r.Top}, visible);
     canvas.Pen = TPen{};
     canvas.Brush.Color = box->Color;
-    canvas.FillRect({0, 0, box->Width(), box->Height()});
+    if (!painted.FaceLiesUnder(*box, visible)) canvas.FillRect({0, 0, box->Width(), box->Height()});
     if (box->OnPaint) box->OnPaint(box);
     canvas.Detach();
+    painted.Add(box, visible);
     if (!everything_invalid_) damage.push_back(visible);
   });
 

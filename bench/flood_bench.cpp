@@ -1,0 +1,43 @@
+// A flood of pointer moves: 10,000 moves in one strip arrive before the
+// message loop is next idle. They must give one paint of the strip and one of
+// the sum view, however many there are; the counters give the moves handled
+// per second (the one paint included) and the paints per flood.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "tools/render/scripted_window.h"
+
+namespace ondavel::bench {
+namespace {
+
+constexpr int kMovesPerFlood = 10'000;
+
+void BM_Flood(benchmark::State& state) {
+  TScriptedWindow shown(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  shown.Finish();
+  const TRect r = shown.Form().StripOf(3)->ClientRect();
+  const std::int64_t x = r.Left + r.Width() / 2;
+  const std::int64_t y = r.Top + r.Height() / 2;
+  TOffscreenWindow& window = shown.Window();
+  window.Press(x, y);
+  std::uint64_t paints = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kMovesPerFlood; ++i) window.Move(x + (i & 1), y - (i & 2) / 2);
+    paints += window.Paint().size();
+  }
+  window.Release(x, y);
+  const auto floods = static_cast<double>(state.iterations());
+  state.counters["moves/s"] =
+      benchmark::Counter(floods * kMovesPerFlood, benchmark::Counter::kIsRate);
+  state.counters["paints/flood"] = benchmark::Counter(static_cast<double>(paints) / floods);
+}
+BENCHMARK(BM_Flood)
+    ->Args({558, 630})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->ArgNames({"w", "h"})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace ondavel::bench

@@ -1,0 +1,53 @@
+#include "bench/paint_bound.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "model/x87_sine.h"
+#include "platform/color.h"
+
+namespace ondavel::bench {
+
+TPaintBound::TPaintBound(int client_width, int client_height)
+    : target_(client_width, client_height) {}
+
+// The arguments are the very ones the paint hands to the sine, so that the
+// bound pays the same argument-dependent cost of the instruction.
+void TPaintBound::AddArguments(const THarmonic& harmonic, int k, std::int32_t width,
+                               int sample_passes) {
+  auto add = [&](std::int32_t x) {
+    const long double turns = static_cast<long double>(k) * ColumnPosition(x, width) + harmonic.Phase;
+    arguments_.push_back(turns * kTwoPi);
+  };
+  for (std::int32_t x = 0; x < width; ++x) add(x);
+  for (int pass = 0; pass < sample_passes; ++pass)
+    for (int j = 0; j < kSampleCount; ++j) add(SampleColumn(width, j));
+}
+
+void TPaintBound::AddStrip(const THarmonic& harmonic, int k, std::int32_t width) {
+  AddArguments(harmonic, k, width, 1);
+}
+
+void TPaintBound::AddSum(const THarmonics& harmonics, std::int32_t width) {
+  for (int k = 1; k <= kHarmonicCount; ++k) AddArguments(harmonics[k], k, width, 2);
+}
+
+std::uint64_t TPaintBound::PixelsCleared() const {
+  std::uint64_t n = 0;
+  for (const TRect& r : cleared_) n += static_cast<std::uint64_t>(r.Width() * r.Height());
+  return n;
+}
+
+void TPaintBound::Run() {
+  long double sum = 0.0L;
+  for (long double a : arguments_) sum += ExtendedSine(a);
+  benchmark::DoNotOptimize(sum);
+  const TPixel face = ToPixel(clBtnFace);
+  for (const TRect& r : cleared_)
+    for (std::int64_t y = r.Top; y < r.Bottom; ++y)
+      std::fill(target_.Row(y) + r.Left, target_.Row(y) + r.Right, face);
+  benchmark::ClobberMemory();
+}
+
+}  // namespace ondavel::bench

@@ -1,0 +1,75 @@
+// A flood of pointer moves: however many moves arrive before the message loop
+// is next idle, the strip being dragged and the sum view are painted once
+// each, and nothing else is.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "app/main_window.h"
+#include "platform/offscreen/offscreen_window.h"
+
+namespace ondavel {
+namespace {
+
+class Flood : public testing::TestWithParam<int> {
+ protected:
+  Flood() {
+    window_.Show(558, 630);
+    window_.Paint();
+    // Count the paints each drawing area receives from here on.
+    for (TPaintBox* box : Areas()) {
+      box->OnPaint = [this, inner = box->OnPaint](TObject* sender) {
+        ++paints_[sender];
+        inner(sender);
+      };
+    }
+  }
+
+  std::vector<TPaintBox*> Areas() const {
+    return {form_.PaintBox1, form_.PaintBox2, form_.PaintBox3,
+            form_.PaintBox4, form_.PaintBox5, form_.PaintBox6};
+  }
+
+  TForm1 form_;
+  TOffscreenWindow window_{form_};
+  std::map<TObject*, int> paints_;
+};
+
+TEST_P(Flood, TenThousandMovesGiveOnePaintOfTheStripAndOneOfTheSumView) {
+  const int k = GetParam();
+  TPaintBox* strip = form_.StripOf(k);
+  const TRect r = strip->ClientRect();
+  const std::int64_t x = r.Left + 100;
+  const std::int64_t y = r.Top + 40;
+  window_.Press(x, y);
+  // A walk that ends 19 rows above the press (a quarter of the strip): the
+  // moves are all handled, up to the rounding of each addition.
+  for (int i = 0; i < 10'000; ++i) window_.Move(x + i % 7, y - (i * 19) / 9'999);
+  EXPECT_NEAR(form_.Harmonics[k].Amplitude, 1.25, 1e-12);
+
+  const std::vector<TRect> damage = window_.Paint();
+  for (TPaintBox* box : Areas()) {
+    const int expected = box == strip || box == form_.PaintBox1 ? 1 : 0;
+    EXPECT_EQ(paints_[box], expected) << box->Name;
+  }
+  ASSERT_EQ(damage.size(), 2u);
+  EXPECT_NE(std::find(damage.begin(), damage.end(), strip->VisibleRect()), damage.end());
+  EXPECT_NE(std::find(damage.begin(), damage.end(), form_.PaintBox1->VisibleRect()), damage.end());
+
+  // Nothing is left to paint, and the next move paints the two areas again.
+  EXPECT_FALSE(form_.HasPendingPaint());
+  EXPECT_TRUE(window_.Paint().empty());
+  window_.Move(x, y);
+  EXPECT_EQ(window_.Paint().size(), 2u);
+  EXPECT_EQ(paints_[strip], 2);
+  EXPECT_EQ(paints_[form_.PaintBox1], 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStrip, Flood, testing::Range(1, 6),
+                         [](const auto& info) { return "harmonic" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace ondavel

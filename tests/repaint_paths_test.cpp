@@ -1,0 +1,105 @@
+// The ways a window gets repainted must agree pixel for pixel: shown afresh,
+// after its panels are invalidated (their faces then already clear the areas
+// inside them, which are not cleared again), and after only its drawing areas
+// are invalidated (each cleared before its handler runs). The window is first
+// painted with other harmonics, so a clearing wrongly left out shows as a
+// stale curve.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "app/main_window.h"
+#include "platform/offscreen/offscreen_window.h"
+
+namespace ondavel {
+namespace {
+
+struct TCase {
+  int width;
+  int height;
+  THarmonic before[6];
+  THarmonic after[6];
+};
+
+std::vector<TCase> RandomCases() {
+  std::mt19937_64 random(77);
+  std::uniform_int_distribution<int> width(0, 700);
+  std::uniform_int_distribution<int> height(0, 500);
+  std::uniform_real_distribution<double> value(-3.0, 3.0);
+  std::vector<TCase> cases;
+  // Heights under 16 leave the strips' areas outside their panels' frames.
+  for (int i = 0; i < 40; ++i) {
+    TCase c{width(random), i % 4 == 0 ? height(random) % 20 : height(random), {}, {}};
+    for (int k = 1; k <= 5; ++k) {
+      c.before[k] = {value(random), value(random)};
+      c.after[k] = {value(random), value(random)};
+    }
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+void SetAll(TForm1& form, const THarmonic (&h)[6]) {
+  for (int k = 1; k <= 5; ++k) form.SetHarmonic(k, h[k]);
+}
+
+std::vector<TPixel> ShownAfresh(const TCase& c) {
+  TForm1 form;
+  TOffscreenWindow window(form);
+  window.Show(c.width, c.height);
+  SetAll(form, c.after);
+  window.Paint();
+  return window.Image().Pixels();
+}
+
+enum class TInvalidate { Panels, Areas };
+
+std::vector<TPixel> RepaintedAfterChange(const TCase& c, TInvalidate what) {
+  TForm1 form;
+  TOffscreenWindow window(form);
+  window.Show(c.width, c.height);
+  SetAll(form, c.before);
+  window.Paint();
+  SetAll(form, c.after);
+  if (what == TInvalidate::Panels) {
+    for (TPanel* p : {form.Panel1, form.Panel2, form.Panel3, form.Panel4, form.Panel5, form.Panel6})
+      p->Invalidate();
+  } else {
+    for (TPaintBox* b : {form.PaintBox1, form.PaintBox2, form.PaintBox3, form.PaintBox4,
+                         form.PaintBox5, form.PaintBox6})
+      b->Invalidate();
+  }
+  window.Paint();
+  return window.Image().Pixels();
+}
+
+TEST(RepaintPaths, AfreshAfterPanelsAndAfterAreasGiveTheSamePixels) {
+  for (const TCase& c : RandomCases()) {
+    const std::vector<TPixel> fresh = ShownAfresh(c);
+    EXPECT_EQ(RepaintedAfterChange(c, TInvalidate::Panels), fresh) << c.width << "x" << c.height;
+    EXPECT_EQ(RepaintedAfterChange(c, TInvalidate::Areas), fresh) << c.width << "x" << c.height;
+  }
+}
+
+TEST(RepaintPaths, AnAreaOverItsPanelsFrameIsClearedWhole) {
+  // A drawing area placed over its panel's frame: the face does not lie
+  // under all of it, so it must be cleared as usual.
+  TForm form;
+  auto* panel = form.CreateControl<TPanel>("Panel", &form);
+  panel->Align = alClient;
+  auto* box = form.CreateControl<TPaintBox>("Box", panel);
+  box->SetBounds(0, 0, 30, 20);
+  TOffscreenWindow window(form);
+  window.Show(60, 40);
+  window.Paint();
+  panel->Invalidate();
+  window.Paint();
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x)
+      ASSERT_EQ(window.Image().At(x, y), ToPixel(clBtnFace)) << x << ", " << y;
+  EXPECT_EQ(window.Image().At(30, 0), ToPixel(clBtnHighlight));  // the frame beside it
+}
+
+}  // namespace
+}  // namespace ondavel
