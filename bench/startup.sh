@@ -8,9 +8,9 @@
 # Each run goes through build/bin/first-frame, which starts the program,
 # polls the middle of the window's place on screen until it is not black,
 # then ends the program by its pid and reports its whole-life peak RSS.
-# Prints the medians and the ratios ondavel / floor, first with SDL's
-# defaults, then with SDL_FRAMEBUFFER_ACCELERATION=0 for both. Needs
-# `make build`.
+# Prints the medians and the ratios ondavel / floor. Both programs keep their
+# window surface in plain memory (SDL_HINT_FRAMEBUFFER_ACCELERATION "0").
+# Needs `make build`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -90,8 +90,4 @@ compare() {  # compare TITLE: alternating runs of both programs, then the table
     "$(ratio "$kib_app" "$kib_floor")"
 }
 
-compare "SDL's defaults (on X11 the window surface is an OpenGL texture)"
-# The same with SDL's own X11 framebuffer for the window surface, which puts
-# exactly the rectangles it is given on screen.
-export SDL_FRAMEBUFFER_ACCELERATION=0
-compare "SDL_FRAMEBUFFER_ACCELERATION=0 (X11 shared-memory images)"
+compare "Window surface in X shared-memory images"

@@ -171,7 +171,7 @@ void TCanvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64
 
   // Index arithmetic rather than a walking pointer: the step after the last
   // pixel may lie outside the target, and only the index may go there.
-  const std::int64_t stride = target_->Width();
+  const std::int64_t stride = target_->Stride();
   const std::int64_t step_a = x_major ? sa : sa * stride;
   const std::int64_t step_b = x_major ? sb * stride : sb;
   const std::int64_t a = a0 + sa * run.lo;

@@ -99,10 +99,19 @@ void TForm::SetClientSize(int client_width, int client_height) {
 
 void TForm::Resize(int client_width, int client_height) {
   SetBounds(0, 0, client_width, client_height);
-  framebuffer_.Resize(Width(), Height(), ToPixel(Color));
-  everything_invalid_ = true;
+  AcquireFramebuffer();
   Realign();
   if (OnResize) OnResize(this);
+}
+
+void TForm::AcquireFramebuffer() {
+  if (framebuffer_source_) framebuffer_ = framebuffer_source_(Width(), Height());
+  // Painting relies on the framebuffer being exactly the client area.
+  if (!framebuffer_source_ || framebuffer_.Width() != Width() ||
+      framebuffer_.Height() != Height()) {
+    framebuffer_.Resize(Width(), Height(), ToPixel(Color));
+  }
+  everything_invalid_ = true;
 }
 
 void TForm::Activate() {

@@ -70,6 +70,15 @@ class TForm : public TWinControl {
   TShiftState HeldButtons() const { return held_; }
   TControl* MouseCapture() const { return capture_; }
 
+  // Where the window's pixels live. By default the form owns them; a backend
+  // may hand out the window system's own surface instead, so that painting
+  // needs no copy. The source is asked again whenever the client area
+  // changes size, and by AcquireFramebuffer.
+  using TFramebufferSource = std::function<TBitmap(int width, int height)>;
+  void SetFramebufferSource(TFramebufferSource source) { framebuffer_source_ = std::move(source); }
+  // Takes the framebuffer afresh from the source, and repaints everything.
+  void AcquireFramebuffer();
+
   bool HasPendingPaint() const;
   // Paints what was requested; returns the framebuffer rectangles written.
   std::vector<TRect> PaintPending();
@@ -84,6 +93,7 @@ class TForm : public TWinControl {
 
   std::vector<std::unique_ptr<TControl>> owned_;
   TBitmap framebuffer_;
+  TFramebufferSource framebuffer_source_;
   bool everything_invalid_ = true;
   bool active_ = false;
   TShiftState held_;

@@ -42,12 +42,18 @@ class SdlWindow {
   bool Open() {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window surface as plain memory put on screen rectangle by
+    // rectangle (X shared-memory images on X11), not an OpenGL texture that
+    // is uploaded and swapped whole: a drag step then shows just the strip
+    // and the sum view, and start-up needs a fraction of the time and memory.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ChooseVisibleVideoDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail("cannot open a display");
     window_ = SDL_CreateWindow(form_.Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                SDL_WINDOWPOS_UNDEFINED, form_.ClientWidth(), form_.ClientHeight(),
                                SDL_WINDOW_RESIZABLE);
     if (!window_) return Fail("cannot create the window");
+    form_.SetFramebufferSource([this](int w, int h) { return SurfaceFramebuffer(w, h); });
     return true;
   }
 
@@ -115,7 +121,15 @@ class SdlWindow {
 
   void HandleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
-      case SDL_WINDOWEVENT_SIZE_CHANGED: form_.SetClientSize(e.data1, e.data2); break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // SDL drops the window surface on every change of size, so it is
+        // taken again even where the client size ends as it was.
+        if (e.data1 == form_.ClientWidth() && e.data2 == form_.ClientHeight()) {
+          form_.AcquireFramebuffer();
+        } else {
+          form_.SetClientSize(e.data1, e.data2);
+        }
+        break;
       case SDL_WINDOWEVENT_FOCUS_GAINED: form_.Activate(); break;
       case SDL_WINDOWEVENT_FOCUS_LOST: form_.Deactivate(); break;
       case SDL_WINDOWEVENT_EXPOSED:
@@ -125,39 +139,61 @@ class SdlWindow {
     }
   }
 
-  // Copies the written rectangles of the framebuffer to the window surface
-  // and shows them.
+  // The window surface itself when its pixels are laid out as the form's
+  // (32-bit 0x00RRGGBB, no locking), so painting needs no copy; otherwise a
+  // bitmap of the form's own, converted into the surface when presented.
+  TBitmap SurfaceFramebuffer(int w, int h) {
+    surface_ = SDL_GetWindowSurface(window_);
+    direct_ = surface_ && surface_->w == w && surface_->h == h &&
+              surface_->format->format == SDL_PIXELFORMAT_XRGB8888 && !SDL_MUSTLOCK(surface_) &&
+              surface_->pitch % static_cast<int>(sizeof(TPixel)) == 0;
+    if (!direct_) return TBitmap(w, h);
+    return TBitmap::View(static_cast<TPixel*>(surface_->pixels), w, h,
+                         surface_->pitch / static_cast<int>(sizeof(TPixel)));
+  }
+
+  // Puts the written rectangles of the framebuffer on screen.
   void Present(std::vector<TRect> damage) {
-    const TBitmap& fb = form_.Framebuffer();
     if (present_all_) {
-      damage.assign(1, fb.Bounds());
+      damage.assign(1, form_.Framebuffer().Bounds());
       present_all_ = false;
     }
     if (damage.empty()) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (direct_ && surface != surface_) {
+      // SDL made a new surface, and the pixels painted went with the old one.
+      form_.AcquireFramebuffer();
+      damage = form_.PaintPending();
+      surface = surface_;
+    }
+    const TBitmap& fb = form_.Framebuffer();
     const TRect target{0, 0, surface->w, surface->h};
+    if (!direct_ && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     std::vector<SDL_Rect> rects;
     for (const TRect& d : damage) {
       const TRect r = Intersect(Intersect(d, fb.Bounds()), target);
       if (r.IsEmpty()) continue;
-      auto* dst = static_cast<Uint8*>(surface->pixels) + r.Top * surface->pitch +
-                  r.Left * surface->format->BytesPerPixel;
-      SDL_ConvertPixels(static_cast<int>(r.Width()), static_cast<int>(r.Height()),
-                        SDL_PIXELFORMAT_XRGB8888, fb.Row(r.Top) + r.Left,
-                        fb.Width() * static_cast<int>(sizeof(TPixel)), surface->format->format,
-                        dst, surface->pitch);
+      if (!direct_) {
+        auto* dst = static_cast<Uint8*>(surface->pixels) + r.Top * surface->pitch +
+                    r.Left * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(static_cast<int>(r.Width()), static_cast<int>(r.Height()),
+                          SDL_PIXELFORMAT_XRGB8888, fb.Row(r.Top) + r.Left,
+                          fb.Stride() * static_cast<int>(sizeof(TPixel)),
+                          surface->format->format, dst, surface->pitch);
+      }
       rects.push_back(SDL_Rect{static_cast<int>(r.Left), static_cast<int>(r.Top),
                                static_cast<int>(r.Width()), static_cast<int>(r.Height())});
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!direct_ && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (!rects.empty())
       SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }
 
   TForm& form_;
   SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // the surface the form paints into, if direct_
+  bool direct_ = false;
   bool present_all_ = false;
 };
 
