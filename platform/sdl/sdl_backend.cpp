@@ -7,6 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#if ONDAVEL_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <unistd.h>
+#endif
+
 namespace ondavel {
 
 namespace {
@@ -31,6 +37,29 @@ bool ToButton(Uint8 sdl_button, TMouseButton& out) {
   }
 }
 
+#if ONDAVEL_HAVE_X11
+// Losing the X server is an I/O error inside Xlib, whose default handler
+// prints two or three lines and exits from wherever it is. This one says it
+// in one line and ends the process at once: nothing else can reach the
+// display any more.
+int OnDisplayLost(Display* display) {
+  std::fprintf(stderr, "ondavel: lost the display %s\n", DisplayString(display));
+  _exit(1);
+}
+
+XErrorHandler previous_error_handler = nullptr;
+
+// SDL wakes its waiting event loop with a message sent to the window over a
+// second connection. When the window closes, that message can reach the
+// server after the window is gone, and Xlib's default handler would end the
+// program with an error about a window it no longer needs. Only that error
+// is passed over; any other goes to the handler there was before.
+int OnProtocolError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return previous_error_handler ? previous_error_handler(display, error) : 0;
+}
+#endif
+
 class SdlWindow {
  public:
   explicit SdlWindow(TForm& form) : form_(form) {}
@@ -48,12 +77,20 @@ class SdlWindow {
     // and the sum view, and start-up needs a fraction of the time and memory.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ChooseVisibleVideoDrivers();
+#if ONDAVEL_HAVE_X11
+    // Before SDL starts: SDL keeps the handlers it finds and puts them back
+    // when it shuts down, which is when a late error about the window shows.
+    XSetIOErrorHandler(OnDisplayLost);
+    previous_error_handler = XSetErrorHandler(OnProtocolError);
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail("cannot open a display");
     window_ = SDL_CreateWindow(form_.Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                SDL_WINDOWPOS_UNDEFINED, form_.ClientWidth(), form_.ClientHeight(),
                                SDL_WINDOW_RESIZABLE);
     if (!window_) return Fail("cannot create the window");
     form_.SetFramebufferSource([this](int w, int h) { return SurfaceFramebuffer(w, h); });
+#if ONDAVEL_HAVE_X11
+#endif
     return true;
   }
 
