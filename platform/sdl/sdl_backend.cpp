@@ -8,6 +8,7 @@
 #include <vector>
 
 #if ONDAVEL_HAVE_X11
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <unistd.h>
@@ -38,6 +39,15 @@ bool ToButton(Uint8 sdl_button, TMouseButton& out) {
 }
 
 #if ONDAVEL_HAVE_X11
+bool ToButton(unsigned int x11_button, TMouseButton& out) {
+  switch (x11_button) {
+    case Button1: out = mbLeft; return true;
+    case Button2: out = mbMiddle; return true;
+    case Button3: out = mbRight; return true;
+    default: return false;
+  }
+}
+
 // Losing the X server is an I/O error inside Xlib, whose default handler
 // prints two or three lines and exits from wherever it is. This one says it
 // in one line and ends the process at once: nothing else can reach the
@@ -90,6 +100,19 @@ class SdlWindow {
     if (!window_) return Fail("cannot create the window");
     form_.SetFramebufferSource([this](int w, int h) { return SurfaceFramebuffer(w, h); });
 #if ONDAVEL_HAVE_X11
+    // Under X11 the pointer is read from the X events themselves. SDL drops
+    // a motion to the place where the pointer entered the window (it takes
+    // the crossing as the last position first), so a drag that comes back
+    // into the window in one jump and stops there would never arrive; and
+    // its button events carry that stale position.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+      x11_window_ = info.info.x11.window;
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+#endif
+#if ONDAVEL_HAVE_X11
 #endif
     return true;
   }
@@ -127,8 +150,14 @@ class SdlWindow {
     switch (e.type) {
       case SDL_QUIT: return false;
       case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
+#if ONDAVEL_HAVE_X11
+      case SDL_SYSWMEVENT:
+        if (e.syswm.msg->subsystem == SDL_SYSWM_X11) HandleX11Pointer(e.syswm.msg->msg.x11.event);
+        break;
+#endif
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
+        if (x11_window_) break;
         TMouseButton b;
         if (!ToButton(e.button.button, b)) break;
         if (e.type == SDL_MOUSEBUTTONDOWN) {
@@ -139,6 +168,7 @@ class SdlWindow {
         break;
       }
       case SDL_MOUSEMOTION:
+        if (x11_window_) break;
         ReleaseButtonsLetGo(e.motion.state, e.motion.x, e.motion.y);
         form_.MouseMove(e.motion.x, e.motion.y);
         break;
@@ -146,6 +176,36 @@ class SdlWindow {
     }
     return true;
   }
+
+#if ONDAVEL_HAVE_X11
+  // Pointer events of the window, in its own coordinates (while the mouse is
+  // captured, X reports every pointer event to the capturing window). A
+  // crossing tells where the pointer now is, like a motion.
+  void HandleX11Pointer(const XEvent& x) {
+    if (x.xany.window != x11_window_) return;
+    TMouseButton b;
+    switch (x.type) {
+      case ButtonPress:
+        if (ToButton(x.xbutton.button, b)) form_.MouseDown(b, x.xbutton.x, x.xbutton.y);
+        break;
+      case ButtonRelease:
+        if (ToButton(x.xbutton.button, b)) form_.MouseUp(b, x.xbutton.x, x.xbutton.y);
+        break;
+      case MotionNotify: {
+        const unsigned int st = x.xmotion.state;
+        ReleaseButtonsLetGo((st & Button1Mask ? SDL_BUTTON_LMASK : 0) |
+                                (st & Button2Mask ? SDL_BUTTON_MMASK : 0) |
+                                (st & Button3Mask ? SDL_BUTTON_RMASK : 0),
+                            x.xmotion.x, x.xmotion.y);
+        form_.MouseMove(x.xmotion.x, x.xmotion.y);
+        break;
+      }
+      case EnterNotify:
+      case LeaveNotify: form_.MouseMove(x.xcrossing.x, x.xcrossing.y); break;
+      default: break;
+    }
+  }
+#endif
 
   // A release can be lost (the grab broken by the window system); a move
   // that reports a button up ends what the form still believes held.
@@ -230,6 +290,7 @@ class SdlWindow {
   TForm& form_;
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the surface the form paints into, if direct_
+  unsigned long x11_window_ = 0;     // set when the pointer comes from X events
   bool direct_ = false;
   bool present_all_ = false;
 };
