@@ -180,16 +180,23 @@ class SdlWindow {
 #if ONDAVEL_HAVE_X11
   // Pointer events of the window, in its own coordinates (while the mouse is
   // captured, X reports every pointer event to the capturing window). A
-  // crossing tells where the pointer now is, like a motion.
+  // crossing tells where the pointer now is, like a motion. A busy server
+  // can leave out motions, yet a press or release still says where the
+  // pointer is: a move to there is delivered first, so a drag always ends
+  // where the button went up.
   void HandleX11Pointer(const XEvent& x) {
     if (x.xany.window != x11_window_) return;
     TMouseButton b;
     switch (x.type) {
       case ButtonPress:
-        if (ToButton(x.xbutton.button, b)) form_.MouseDown(b, x.xbutton.x, x.xbutton.y);
-        break;
       case ButtonRelease:
-        if (ToButton(x.xbutton.button, b)) form_.MouseUp(b, x.xbutton.x, x.xbutton.y);
+        if (!ToButton(x.xbutton.button, b)) break;
+        PointerAt(x.xbutton.x, x.xbutton.y);
+        if (x.type == ButtonPress) {
+          form_.MouseDown(b, x.xbutton.x, x.xbutton.y);
+        } else {
+          form_.MouseUp(b, x.xbutton.x, x.xbutton.y);
+        }
         break;
       case MotionNotify: {
         const unsigned int st = x.xmotion.state;
@@ -197,13 +204,22 @@ class SdlWindow {
                                 (st & Button2Mask ? SDL_BUTTON_MMASK : 0) |
                                 (st & Button3Mask ? SDL_BUTTON_RMASK : 0),
                             x.xmotion.x, x.xmotion.y);
-        form_.MouseMove(x.xmotion.x, x.xmotion.y);
+        PointerAt(x.xmotion.x, x.xmotion.y);
         break;
       }
       case EnterNotify:
-      case LeaveNotify: form_.MouseMove(x.xcrossing.x, x.xcrossing.y); break;
+      case LeaveNotify: PointerAt(x.xcrossing.x, x.xcrossing.y); break;
       default: break;
     }
+  }
+
+  // A move, unless the pointer is where it was last seen.
+  void PointerAt(int x, int y) {
+    if (seen_pointer_ && x == pointer_x_ && y == pointer_y_) return;
+    seen_pointer_ = true;
+    pointer_x_ = x;
+    pointer_y_ = y;
+    form_.MouseMove(x, y);
   }
 #endif
 
@@ -291,6 +307,9 @@ class SdlWindow {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the surface the form paints into, if direct_
   unsigned long x11_window_ = 0;     // set when the pointer comes from X events
+  bool seen_pointer_ = false;        // where the X events last put the pointer
+  int pointer_x_ = 0;
+  int pointer_y_ = 0;
   bool direct_ = false;
   bool present_all_ = false;
 };
