@@ -162,7 +162,12 @@ class Session:
                 raise AssertionError(f"{step.name}: the step is meant to "
                                      f"{'change' if step.changes else 'keep'} the picture, "
                                      "but its events do not; its places are wrong")
-            checker.check(step.name, geometry, expected, script)
+            # After a minimise the window manager may still be mapping and
+            # placing the window: find it afresh while waiting.
+            where = window.geometry if isinstance(step, MinimizeStep) else geometry
+            checker.check(step.name, where, expected, script)
+            if isinstance(step, MinimizeStep):
+                geometry = window.geometry()
             previous = expected
             self.log(f"ok: {step.name} ({geometry})")
 

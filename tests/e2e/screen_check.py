@@ -42,20 +42,32 @@ class ScreenChecker:
         return self._xserver.screen().crop(geometry.left, geometry.top,
                                            geometry.width, geometry.height)
 
-    def settles_on(self, geometry, expected, timeout=None):
+    def settles_on(self, where, expected, timeout=None):
         """Polls the screen until the client area equals expected or the
-        time is up; returns the last capture and whether it matched."""
+        time is up; returns the last capture and whether it matched. where is
+        a geometry, or a function that finds it afresh on every poll (a
+        window that the window manager is still placing may stand partly off
+        the screen for a moment, or move)."""
+        locate = where if callable(where) else (lambda: where)
         deadline = time.monotonic() + (timeout or self._settle_timeout)
+        actual = None
         while True:
-            actual = self.capture(geometry)
-            if actual == expected or time.monotonic() >= deadline:
-                return actual, actual == expected
+            try:
+                actual = self.capture(locate())
+            except ValueError:
+                actual = None
+            matched = actual == expected
+            if matched or time.monotonic() >= deadline:
+                return actual, matched
             time.sleep(0.02)
 
-    def check(self, label, geometry, expected, script_lines):
+    def check(self, label, where, expected, script_lines):
         self.comparisons += 1
-        actual, matched = self.settles_on(geometry, expected)
+        actual, matched = self.settles_on(where, expected)
         if not matched:
+            geometry = where() if callable(where) else where
+            if actual is None:
+                raise ScreenMismatch(f"{label}: the window ({geometry}) does not lie on the screen")
             summary = describe_difference(expected, actual)
             stem = self.save_evidence(label, expected, actual, script_lines, summary)
             raise ScreenMismatch(f"{label}: the window ({geometry}) does not show what "
