@@ -96,7 +96,7 @@ class SdlWindow {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail("cannot open a display");
     window_ = SDL_CreateWindow(form_.Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                SDL_WINDOWPOS_UNDEFINED, form_.ClientWidth(), form_.ClientHeight(),
-                               SDL_WINDOW_RESIZABLE);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) return Fail("cannot create the window");
     form_.SetFramebufferSource([this](int w, int h) { return SurfaceFramebuffer(w, h); });
 #if ONDAVEL_HAVE_X11
@@ -110,8 +110,15 @@ class SdlWindow {
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
       x11_window_ = info.info.x11.window;
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+      // Mapped here rather than by SDL, which then waits for the window
+      // manager to map the window and would wait for ever, deaf even to
+      // SIGTERM, should it never do so. SDL learns of the mapping from the
+      // event that follows.
+      XMapRaised(info.info.x11.display, info.info.x11.window);
+      XFlush(info.info.x11.display);
     }
 #endif
+    if (!x11_window_) SDL_ShowWindow(window_);
 #if ONDAVEL_HAVE_X11
 #endif
     return true;

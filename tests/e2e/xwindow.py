@@ -47,7 +47,13 @@ def find_window(env, program, timeout):
 
     window = wait_until(search, timeout, interval=0.05)
     if window is None:
-        raise RuntimeError(f"no window captioned {CAPTION_PATTERN} within {timeout} s")
+        # Say whether the window exists but was never mapped (the window
+        # manager's doing) or does not exist at all (the program's).
+        hidden = _run(["xdotool", "search", "--name", CAPTION_PATTERN], env).stdout.split()
+        states = [_run(["xwininfo", "-id", w], env).stdout for w in hidden]
+        maps = [re.search(r"Map State:\s*(\S+)", s).group(1) for s in states if "Map State" in s]
+        raise RuntimeError(f"no visible window captioned {CAPTION_PATTERN} within {timeout} s; "
+                           f"windows so captioned: {hidden or 'none'}, map states: {maps or 'none'}")
     return window
 
 
