@@ -30,7 +30,7 @@ void BM_Flood(benchmark::State& state) {
   const auto floods = static_cast<double>(state.iterations());
   state.counters["moves/s"] =
       benchmark::Counter(floods * kMovesPerFlood, benchmark::Counter::kIsRate);
-  state.counters["paints/flood"] = benchmark::Counter(static_cast<double>(paints) / floods);
+  state.counters["damaged_rects/flood"] = benchmark::Counter(static_cast<double>(paints) / floods);
 }
 BENCHMARK(BM_Flood)
     ->Args({558, 630})

@@ -97,7 +97,8 @@ TEST_F(Drag, TheCaptureKeepsDeliveringMovesOutsideTheStrip) {
   EXPECT_EQ(F().Harmonics[4].Amplitude, -2.0);
   Play("move -400 -1000\n");  // far outside the window, relative to the strip
   EXPECT_EQ(F().LastX, -400 - F().PaintBox5->ClientRect().Left);
-  EXPECT_GT(F().Harmonics[4].Amplitude, 10.0);
+  // From 38 + 3 * 76 up to -1000 - 475 (the strip's top edge lies at 475).
+  EXPECT_DOUBLE_EQ(F().Harmonics[4].Amplitude, -2.0 + (38 + 3 * 76 + 1000 + 475) / 76.0);
   // Released, the capture ends: moves over the strip without a button edit nothing.
   Play("release 0 0\nmove " + At(4, 10, 10) + "\n");
   const double a = F().Harmonics[4].Amplitude;
@@ -145,7 +146,24 @@ TEST_F(Drag, AStripThatLostItsRowsIsNotEditedButTracksThePointer) {
 TEST_F(Drag, EditsSurviveDeactivationAndReactivation) {
   Play("press " + At(1, 10, 10) + "\nmove " + At(1, 10, 0) + "\nrelease 0 0\n"
        "deactivate\nactivate\ndeactivate\nactivate\n");
-  EXPECT_NE(F().Harmonics[1].Amplitude, 1.0);
+  EXPECT_DOUBLE_EQ(F().Harmonics[1].Amplitude, 1.0 + 10 / 76.0);
+  EXPECT_EQ(F().Harmonics[1].Phase, 0.0);
+}
+
+TEST_F(Drag, ASecondButtonGoesToTheControlHoldingTheCapture) {
+  // Right button down in strip 2, then the left one over strip 3: the left
+  // press and the moves that follow belong to strip 2 until both are up.
+  Play("press " + At(2, 100, 40) + " right\npress " + At(3, 100, 40) + " left\nmove " +
+       At(3, 100, 30) + "\n");
+  // Relative to strip 2 (78 rows higher), the left press stored y = 118 and
+  // the move went to 108: harmonic 2 rose by 10 rows.
+  EXPECT_EQ(F().Harmonics[3].Amplitude, 1.0);
+  EXPECT_DOUBLE_EQ(F().Harmonics[2].Amplitude, 1.0 + 10 / 76.0);
+  Play("release 0 0 left\nmove " + At(3, 100, 20) + "\n");
+  EXPECT_DOUBLE_EQ(F().Harmonics[2].Amplitude, 1.0 + 10 / 76.0);  // right alone: no edit
+  EXPECT_EQ(F().Harmonics[3].Amplitude, 1.0);
+  Play("release 0 0 right\npress " + At(3, 100, 40) + "\nmove " + At(3, 100, 21) + "\n");
+  EXPECT_EQ(F().Harmonics[3].Amplitude, 1.25);  // all up: the capture ended
 }
 
 TEST_F(Drag, EveryPressStoresItsPositionWhateverTheButton) {

@@ -162,7 +162,8 @@ TEST(Rows, ExtremeValuesSaturateOrFallOnTheZeroLine) {
   const double u = ColumnPosition(69, 556);  // near a crest of harmonic 1
   EXPECT_EQ(StripRow({1e300, 0.0}, 1, u, 76), INT32_MIN);
   EXPECT_EQ(StripRow({-1e300, 0.0}, 1, u, 76), INT32_MAX);
-  EXPECT_EQ(StripRow({inf, 0.0}, 1, 0.0, 76), 38);  // inf * sin(0) is not a number
+  // inf * sin(0) is not a number: the zero line 91 div 2 = 45, not round(45.5).
+  EXPECT_EQ(StripRow({inf, 0.0}, 1, 0.0, 91), 45);
   EXPECT_EQ(StripRow({nan, 0.0}, 1, u, 91), 45);
   EXPECT_EQ(StripRow({1.0, inf}, 1, u, 91), 45);
   EXPECT_EQ(StripRow({1.0, nan}, 1, u, 91), 45);
@@ -172,10 +173,11 @@ TEST(Rows, ExtremeValuesSaturateOrFallOnTheZeroLine) {
     EXPECT_GE(row, 4) << phase;
     EXPECT_LE(row, 72) << phase;
   }
+  // sin(2*pi*2*u) > 0 here, so an infinite second harmonic sends the sum to
+  // +infinity and its row to the top limit.
   THarmonics h = Defaults();
   h[2].Amplitude = inf;
-  const int row = SumRow(h, u, 238, 78);
-  EXPECT_TRUE(row == INT32_MIN || row == INT32_MAX || row == 119) << row;
+  EXPECT_EQ(SumRow(h, u, 238, 78), INT32_MIN);
   EXPECT_EQ(RoundRow(2147483647.5L, 10), INT32_MAX);
   EXPECT_EQ(RoundRow(-2147483648.5L, 10), INT32_MIN);
   EXPECT_EQ(RoundRow(2.5L, 10), 2);
@@ -190,6 +192,18 @@ TEST(ExtendedSine, LargeArgumentsAreReducedNotReturned) {
   }
   EXPECT_TRUE(std::isnan(ExtendedSine(std::numeric_limits<long double>::infinity())));
   EXPECT_TRUE(std::isnan(ExtendedSine(std::numeric_limits<long double>::quiet_NaN())));
+}
+
+TEST(ColumnPosition, IsAnExtendedQuotientRoundedToDouble) {
+  // From W = 2051 on, a plain double division differs for some columns.
+  EXPECT_EQ(ColumnPosition(115, 2051), 0.11214041930765481);
+  EXPECT_NE(230.0 / 2051.0, 0.11214041930765481);
+}
+
+TEST(AddRatio, TheQuotientAndSumAreExtendedThenRoundedToDouble) {
+  // 0.1 + (-999 / 76): carried in double, the last bit differs.
+  EXPECT_EQ(AddRatio(0.1, -999, 76), -13.044736842105262);
+  EXPECT_NE(0.1 + (-999.0 / 76.0), -13.044736842105262);
 }
 
 TEST(AddRatio, DragStepsAreExactWhereTheQuotientIs) {

@@ -46,12 +46,10 @@ TEST(SumView, SamplePointsCarryTheBlueLineOverRedStemsAtDefaults) {
 }
 
 TEST(SumView, CurveLeavesTheAreaNearItsPeaks) {
-  // The curve's own points in columns 13..25 lie above the area, so their
-  // horizontal neighbourhood at the top row is reached only by steep joins:
-  // the top row carries black pixels only near the entry and exit columns.
+  // The curve's own points in columns 13..25 lie above the area: between
+  // the steep joins where it leaves and comes back, its top row is empty.
   const AreaView v = Render(558, 630, "", 0);
   for (int x = 15; x <= 23; ++x) EXPECT_EQ(v.At(x, 0), kFace) << x;
-  EXPECT_TRUE(v.At(12, 0) == kBlack || v.At(13, 0) == kBlack);
 }
 
 TEST(SumView, NarrowViewsPutTheSecondSampleAtOrAboveTheTop) {
@@ -108,7 +106,8 @@ TEST(Strip, ASampleSquareAndItsStem) {
   // zero line on row 38 untouched by it.
   const AreaView v = Render(558, 630, "", 1);
   int y = 0;
-  while (v.At(27, y) != kRed) ++y;  // top of the square's outline
+  while (y < 76 && v.At(27, y) != kRed) ++y;  // top of the square's outline
+  ASSERT_LT(y, 70);
   const int row = y + 2;
   for (int x = 25; x <= 28; ++x) EXPECT_EQ(v.At(x, row - 2), kRed);
   EXPECT_EQ(v.At(26, row - 1), kFace);

@@ -91,9 +91,9 @@ bool WritePng(const TBitmap& image, const std::string& path, std::string& error)
     error = "out of memory writing " + path;
     return false;
   }
-  // libpng reports errors by longjmp; nothing with a destructor is created
-  // between here and the end of the writing below.
-  std::vector<unsigned char> row;
+  // libpng reports errors by longjmp: nothing with a destructor is created,
+  // and no local object is changed, between setjmp and the end of writing.
+  std::vector<unsigned char> row(static_cast<std::size_t>(image.Width()) * 3);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return Finish(file, path, false, error);
@@ -103,7 +103,6 @@ bool WritePng(const TBitmap& image, const std::string& path, std::string& error)
                static_cast<png_uint_32>(image.Height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  row.resize(static_cast<std::size_t>(image.Width()) * 3);
   for (int y = 0; y < image.Height(); ++y) {
     ToRgb(image, y, row.data());
     png_write_row(png, row.data());

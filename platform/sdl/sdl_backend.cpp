@@ -119,8 +119,6 @@ class SdlWindow {
     }
 #endif
     if (!x11_window_) SDL_ShowWindow(window_);
-#if ONDAVEL_HAVE_X11
-#endif
     return true;
   }
 

@@ -72,7 +72,7 @@ class Pointer:
         self._window.xdotool(*commands)
 
 
-class Session:
+class ScreenRun:
     """One run of the sequence on its own X server."""
 
     def __init__(self, args, name, with_window_manager):
@@ -237,7 +237,7 @@ def main():
     began = time.monotonic()
     comparisons = 0
     for name, with_wm in (("bare-xvfb", False), ("openbox", True)):
-        comparisons += Session(args, name, with_wm).run()
+        comparisons += ScreenRun(args, name, with_wm).run()
     check_without_display(args.program)
     print(f"passed: {comparisons} screen comparisons in {time.monotonic() - began:.1f} s")
 
