@@ -2,8 +2,15 @@
 # everything they need on a fresh Debian machine.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# How long `make fuzz` runs, in seconds.
+SECONDS ?= 300
 
-.PHONY: all deps configure build run test test-release test-asan bench clean
+FUZZ_BIN := build-fuzz/bin/ondavel-fuzz
+# New inputs go to the first folder; the others are read only.
+FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
+
+.PHONY: all deps configure build run test test-release test-asan test-fuzz fuzz-build fuzz \
+        bench clean
 
 all: build
 
@@ -19,7 +26,7 @@ build: configure
 run: build
 	./build/bin/ondavel
 
-test: test-release test-asan
+test: test-release test-asan test-fuzz
 
 test-release: build
 	ctest --preset release -j $(JOBS)
@@ -29,8 +36,20 @@ test-asan: deps
 	@cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS) --label-exclude e2e
 
+fuzz-build: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+# Replays the seeds and the kept corpus, then fuzzes for 60 seconds.
+test-fuzz: fuzz-build
+	ctest --preset fuzz
+
+fuzz: fuzz-build
+	$(FUZZ_BIN) -max_total_time=$(SECONDS) -timeout=30 -print_final_stats=1 \
+	  -artifact_prefix=build-fuzz/fuzz-artifacts/ $(FUZZ_CORPORA)
+
 bench: build
 	./build/bin/ondavel-bench
 
 clean:
-	rm -rf build build-debug build-asan
+	rm -rf build build-debug build-asan build-fuzz
