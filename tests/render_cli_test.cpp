@@ -106,6 +106,8 @@ const THostileScript kHostileScripts[] = {
     {"amplitude not a number", "set 1 1,5 0\n", "line 1: ", kSet.c_str()},
     {"binary bytes", std::string("paint\n\x00\xff\xfe\x80\x01 \x7f\n", 13), "line 2: ", kWords.c_str()},
     {"nul inside a word", std::string("pai\x00nt\n", 7), "line 1: ", kWords.c_str()},
+    {"over-long line", "paint\n" + std::string(5000, '#') + "\n", "line 2: ",
+     "a line of at most 4096 characters"},
 };
 
 TEST_F(RenderCli, HostileScriptsAreRefusedWithTheLineAndWhatWasExpected) {
@@ -116,6 +118,21 @@ TEST_F(RenderCli, HostileScriptsAreRefusedWithTheLineAndWhatWasExpected) {
     ExpectRefused(Render({"--script", script, "--out", out}), c.line, c.expected);
     EXPECT_FALSE(fs::exists(out));
   }
+}
+
+TEST_F(RenderCli, AnEndlessLineOnStandardInputIsRefusedWithoutReadingItAll) {
+  // 1 GiB offered, 64 KiB at a time; the tool must stop at the line limit.
+  std::size_t offered = 0;
+  TChildOptions options;
+  options.stdin_stream = [&offered]() -> std::string {
+    if (offered >= (std::size_t{1} << 30)) return {};
+    offered += 1 << 16;
+    return std::string(1 << 16, 'm');
+  };
+  const fs::path out = dir_ / "out.ppm";
+  ExpectRefused(Render({"--script", "-", "--out", out}, options), "line 1: ",
+                "a line of at most 4096 characters");
+  EXPECT_FALSE(fs::exists(out));
 }
 
 struct THostileArguments {
