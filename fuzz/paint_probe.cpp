@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -82,7 +81,8 @@ std::string CheckChangesInsideDamage(const std::vector<TPixel>& before, const TB
   for (std::int64_t y = 0; y < after.Height(); ++y) {
     const TPixel* was = before.data() + y * width;
     const TPixel* now = after.Row(y);
-    if (std::memcmp(now, was, static_cast<std::size_t>(width) * sizeof(TPixel)) == 0) continue;
+    // Not memcmp: libFuzzer would take the pixels it compares as hints.
+    if (std::mismatch(now, now + width, was).first == now + width) continue;
     std::vector<bool> covered(static_cast<std::size_t>(width), false);
     for (const auto& [left, right] : SpansOfRow(damage, y))
       for (std::int64_t x = std::max<std::int64_t>(left, 0); x < std::min(right, width); ++x)
