@@ -6,6 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#if ONDAVEL_HAVE_X11
+#include <X11/Xlib.h>
+#include <unistd.h>
+#endif
+
 namespace ondavel {
 
 namespace {
@@ -18,6 +23,17 @@ bool ToButton(Uint8 sdl_button, TMouseButton& out) {
     default: return false;
   }
 }
+
+#if ONDAVEL_HAVE_X11
+// Losing the X server is an I/O error inside Xlib, whose default handler
+// prints two or three lines and exits from wherever it is. This one says it
+// in one line and ends the process at once: nothing else can reach the
+// display any more.
+int OnDisplayLost(Display* display) {
+  std::fprintf(stderr, "ondavel: lost the display %s\n", DisplayString(display));
+  _exit(1);
+}
+#endif
 
 class SdlWindow {
  public:
@@ -35,6 +51,9 @@ class SdlWindow {
                                SDL_WINDOWPOS_UNDEFINED, form_.ClientWidth(), form_.ClientHeight(),
                                SDL_WINDOW_RESIZABLE);
     if (!window_) return Fail("cannot create the window");
+#if ONDAVEL_HAVE_X11
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(OnDisplayLost);
+#endif
     return true;
   }
 
