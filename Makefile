@@ -2,15 +2,16 @@
 # everything they need on a fresh Debian machine.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-# How long `make fuzz` runs, in seconds.
+# How long `make fuzz` and `make soak` run, in seconds.
 SECONDS ?= 300
+SOAK_SECONDS ?= 120
 
 FUZZ_BIN := build-fuzz/bin/ondavel-fuzz
 # New inputs go to the first folder; the others are read only.
 FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
 
 .PHONY: all deps configure build run test test-release test-asan test-fuzz fuzz-build fuzz \
-        bench clean
+        soak bench clean
 
 all: build
 
@@ -47,6 +48,11 @@ test-fuzz: fuzz-build
 fuzz: fuzz-build
 	$(FUZZ_BIN) -max_total_time=$(SECONDS) -timeout=30 -print_final_stats=1 \
 	  -artifact_prefix=build-fuzz/fuzz-artifacts/ $(FUZZ_CORPORA)
+
+# Two minutes of random drags, clicks and resizes on the real window under
+# Xvfb; see scripts/soak. Not part of `make test`.
+soak: build
+	scripts/soak $(SOAK_SECONDS)
 
 bench: build
 	./build/bin/ondavel-bench
