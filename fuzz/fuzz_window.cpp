@@ -14,9 +14,9 @@
 namespace {
 
 // Framebuffer pixels one input may have checked before its remaining events
-// are dropped: a handful of full paints at 4096 x 4096, so that long runs of
-// resizes keep each input short.
-constexpr std::uint64_t kPixelBudget = std::uint64_t{1} << 26;
+// are dropped: one paint at 4096 x 4096, or some fifty at the default size,
+// so that long runs of resizes keep each input short.
+constexpr std::uint64_t kPixelBudget = std::uint64_t{1} << 24;
 
 void Require(const std::string& failure) {
   if (failure.empty()) return;

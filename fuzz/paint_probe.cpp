@@ -162,7 +162,9 @@ std::string TPaintProbe::CheckedPaint() {
   std::string failure = CheckWriteCounts(form_);
   if (failure.empty()) failure = CheckChangesInsideDamage(before_, fb, damage);
   if (failure.empty()) failure = CheckColours(form_);
-  if (failure.empty()) failure = CheckFullRepaintMatches(form_, window_, after_);
+  // A paint of the whole window (after a resize) has nothing to compare with.
+  const bool whole = std::find(damage.begin(), damage.end(), fb.Bounds()) != damage.end();
+  if (failure.empty() && !whole) failure = CheckFullRepaintMatches(form_, window_, after_);
   return failure;
 }
 

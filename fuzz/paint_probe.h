@@ -11,8 +11,8 @@
 //    written (the real window presents only those).
 //  - Outside the areas' visible parts there are only the panels' face and
 //    frame colours; inside, only the face colour and the four pen colours.
-//  - Painting keeps no state: repainting every panel and area at once gives
-//    the same picture as the paints that came before.
+//  - Painting keeps no state: after a paint of only some areas, repainting
+//    every panel and area gives the same picture.
 #pragma once
 
 #include <cstdint>
