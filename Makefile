@@ -2,8 +2,16 @@
 # everything they need on a fresh Debian machine.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# How long `make fuzz` and `make soak` run, in seconds.
+SECONDS ?= 300
+SOAK_SECONDS ?= 120
 
-.PHONY: all deps configure build run test test-release test-asan bench screenshots clean
+FUZZ_BIN := build-fuzz/bin/ondavel-fuzz
+# New inputs go to the first folder; the others are read only.
+FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
+
+.PHONY: all deps configure build run test test-release test-asan test-fuzz fuzz-build fuzz \
+        soak bench screenshots clean
 
 all: build
 
@@ -19,7 +27,11 @@ build: configure
 run: build
 	./build/bin/ondavel
 
-test: test-release test-asan
+# One after the other, also under make -j: each suite uses both cores.
+test:
+	@$(MAKE) --no-print-directory test-release
+	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-fuzz
 
 test-release: build
 	ctest --preset release -j $(JOBS)
@@ -28,6 +40,23 @@ test-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS) --label-exclude e2e
+
+fuzz-build: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+# Replays the seeds and the kept corpus, then fuzzes for 60 seconds.
+test-fuzz: fuzz-build
+	ctest --preset fuzz
+
+fuzz: fuzz-build
+	$(FUZZ_BIN) -max_total_time=$(SECONDS) -timeout=30 -print_final_stats=1 \
+	  -artifact_prefix=build-fuzz/fuzz-artifacts/ $(FUZZ_CORPORA)
+
+# Two minutes of random drags, clicks and resizes on the real window under
+# Xvfb; see scripts/soak. Not part of `make test`.
+soak: build
+	scripts/soak $(SOAK_SECONDS)
 
 bench: build
 	./build/bin/ondavel-bench
@@ -39,4 +68,4 @@ screenshots: build
 	./build/bin/ondavel-render --script docs/square-ish.script --out docs/square-ish.png
 
 clean:
-	rm -rf build build-debug build-asan
+	rm -rf build build-debug build-asan build-fuzz

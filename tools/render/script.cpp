@@ -130,7 +130,8 @@ bool ParseScript(std::istream& in, std::vector<TScriptEvent>& events, TScriptErr
   while (ReadLine(in, line, too_long)) {
     ++number;
     if (too_long) {
-      error = {number, "line longer than " + std::to_string(kMaxLineLength) + " characters"};
+      error = {number, "expected a line of at most " + std::to_string(kMaxLineLength) +
+                           " characters"};
       return false;
     }
     if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);

@@ -1,0 +1,30 @@
+// Runs a program as a child process for tests that treat it as a black box:
+// its standard input fed from a string or an endless stream, its standard
+// error collected, its wall time and peak memory bounded and reported.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ondavel::testing {
+
+struct TChildResult {
+  bool finished = false;    // false: killed after the time limit
+  int exit_code = -1;       // -1 when it did not exit normally
+  std::string stderr_text;
+  long max_rss_kib = 0;     // peak resident memory
+  double seconds = 0.0;     // wall time
+};
+
+struct TChildOptions {
+  std::string stdin_text;
+  // When set, called for more standard input until it returns an empty
+  // string or the child stops reading.
+  std::function<std::string()> stdin_stream;
+  double time_limit_seconds = 60.0;
+};
+
+TChildResult RunChild(const std::vector<std::string>& argv, const TChildOptions& options = {});
+
+}  // namespace ondavel::testing

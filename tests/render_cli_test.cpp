@@ -1,0 +1,236 @@
+// ondavel-render as a user meets it: scripts and arguments that must be
+// refused cleanly (exit code 2, the line and what was expected, nothing
+// written, bounded time and memory), and valid but unusual ones that must
+// work.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/child_process.h"
+
+namespace ondavel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunChild;
+using testing::TChildOptions;
+using testing::TChildResult;
+
+// Limits that only a runaway breaks: the slowest case here takes well under a
+// second, and a render of the default window needs a few MiB besides the
+// sanitizers' own.
+constexpr double kTimeLimitSeconds = 60.0;
+constexpr long kMemoryLimitKiB = 256 * 1024;
+
+class RenderCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           (std::string("ondavel-render-cli-") + info->name() + "-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Write(const std::string& name, const std::string& bytes) const {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  static TChildResult Render(std::vector<std::string> args, TChildOptions options = {}) {
+    args.insert(args.begin(), ONDAVEL_RENDER_BIN);
+    options.time_limit_seconds = kTimeLimitSeconds;
+    return RunChild(args, options);
+  }
+
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  fs::path dir_;
+};
+
+void ExpectRefused(const TChildResult& r, const std::string& line, const std::string& expected) {
+  EXPECT_TRUE(r.finished) << "still running after " << kTimeLimitSeconds << " s";
+  EXPECT_EQ(r.exit_code, 2) << r.stderr_text;
+  EXPECT_EQ(r.stderr_text.rfind("ondavel-render: ", 0), 0u) << r.stderr_text;
+  if (!line.empty()) {
+    EXPECT_NE(r.stderr_text.find(line), std::string::npos) << r.stderr_text;
+  }
+  EXPECT_NE(r.stderr_text.find(expected), std::string::npos) << r.stderr_text;
+  EXPECT_LT(r.max_rss_kib, kMemoryLimitKiB);
+}
+
+struct THostileScript {
+  const char* name;
+  std::string script;
+  const char* line;      // "line N: " as the message must name it
+  const char* expected;  // part of what the message says was expected
+};
+
+const std::string kMove = "'move X Y' with 32-bit X and Y";
+const std::string kPress = "'press X Y [left|right|middle]' with 32-bit X and Y";
+const std::string kResize = "'resize W H' with W and H from 0 to 16384";
+const std::string kSet = "'set K AMPLITUDE PHASE' with K from 1 to 5";
+const std::string kWords = "one of resize, activate, deactivate, press, move, release, set, paint";
+
+const THostileScript kHostileScripts[] = {
+    {"unknown word", "paint\njump 1 2\n", "line 2: ", kWords.c_str()},
+    {"word in capitals", "PAINT\n", "line 1: ", kWords.c_str()},
+    {"missing coordinate", "press 10\n", "line 1: ", kPress.c_str()},
+    {"missing height", "# comment\n\nresize 10\n", "line 3: ", kResize.c_str()},
+    {"missing phase", "set 1 0.5\n", "line 1: ", kSet.c_str()},
+    {"extra field on paint", "paint now\n", "line 1: ", "'paint' alone"},
+    {"extra field on move", "move 1 2 3\n", "line 1: ", kMove.c_str()},
+    {"extra field on press", "press 1 2 left left\n", "line 1: ", kPress.c_str()},
+    {"unknown button", "press 1 2 fourth\n", "line 1: ", kPress.c_str()},
+    {"x beyond 32 bits", "move 2147483648 0\n", "line 1: ", kMove.c_str()},
+    {"y below 32 bits", "press 0 -2147483649\n", "line 1: ", kPress.c_str()},
+    {"beyond 64 bits", "move 0 99999999999999999999999\n", "line 1: ", kMove.c_str()},
+    {"not an integer", "move 1.5 2\n", "line 1: ", kMove.c_str()},
+    {"hexadecimal coordinate", "move 0x10 2\n", "line 1: ", kMove.c_str()},
+    {"width over 16384", "resize 16385 10\n", "line 1: ", kResize.c_str()},
+    {"height far over 16384", "resize 10 4294967296\n", "line 1: ", kResize.c_str()},
+    {"negative width", "resize -1 10\n", "line 1: ", kResize.c_str()},
+    {"negative height", "resize 10 -630\n", "line 1: ", kResize.c_str()},
+    {"harmonic 0", "set 0 1 0\n", "line 1: ", kSet.c_str()},
+    {"harmonic 6", "set 6 1 0\n", "line 1: ", kSet.c_str()},
+    {"amplitude not a number", "set 1 1,5 0\n", "line 1: ", kSet.c_str()},
+    {"binary bytes", std::string("paint\n\x00\xff\xfe\x80\x01 \x7f\n", 13), "line 2: ", kWords.c_str()},
+    {"nul inside a word", std::string("pai\x00nt\n", 7), "line 1: ", kWords.c_str()},
+    {"over-long line", "paint\n" + std::string(5000, '#') + "\n", "line 2: ",
+     "a line of at most 4096 characters"},
+};
+
+TEST_F(RenderCli, HostileScriptsAreRefusedWithTheLineAndWhatWasExpected) {
+  for (const THostileScript& c : kHostileScripts) {
+    SCOPED_TRACE(c.name);
+    const fs::path script = Write("hostile.script", c.script);
+    const fs::path out = dir_ / "out.png";
+    ExpectRefused(Render({"--script", script, "--out", out}), c.line, c.expected);
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST_F(RenderCli, AnEndlessLineOnStandardInputIsRefusedWithoutReadingItAll) {
+  // 1 GiB offered, 64 KiB at a time; the tool must stop at the line limit.
+  std::size_t offered = 0;
+  TChildOptions options;
+  options.stdin_stream = [&offered]() -> std::string {
+    if (offered >= (std::size_t{1} << 30)) return {};
+    offered += 1 << 16;
+    return std::string(1 << 16, 'm');
+  };
+  const fs::path out = dir_ / "out.ppm";
+  ExpectRefused(Render({"--script", "-", "--out", out}, options), "line 1: ",
+                "a line of at most 4096 characters");
+  EXPECT_FALSE(fs::exists(out));
+}
+
+struct THostileArguments {
+  const char* name;
+  std::vector<std::string> args;  // "@" stands for the test's folder
+  const char* expected;
+};
+
+TEST_F(RenderCli, HostileArgumentsAreRefusedWithWhatWasExpected) {
+  const std::string size = "--size takes WxH, each from 0 to 16384";
+  const THostileArguments cases[] = {
+      {"size over 16384", {"--size", "16385x10", "--out", "@/out.png"}, size.c_str()},
+      {"negative size", {"--size", "-5x10", "--out", "@/out.png"}, size.c_str()},
+      {"size beyond 32 bits", {"--size", "10x4294967306", "--out", "@/out.png"}, size.c_str()},
+      {"size without x", {"--size", "558", "--out", "@/out.png"}, size.c_str()},
+      {"unknown extension", {"--out", "@/out.bmp"}, "must end in .png or .ppm"},
+      {"no extension", {"--out", "@/out"}, "must end in .png or .ppm"},
+      {"output folder missing", {"--out", "@/missing/out.png"}, "cannot open"},
+      {"0-wide PNG", {"--size", "0x10", "--out", "@/out.png"}, "a PNG needs at least one column"},
+      {"0-high PNG after a resize", {"--script", "@/shrink.script", "--out", "@/out.png"},
+       "a PNG needs at least one column"},
+      {"missing script", {"--script", "@/missing.script", "--out", "@/out.png"},
+       "cannot open script"},
+      {"no output", {"--size", "10x10"}, "--out is required"},
+      {"unknown option", {"--scale", "2", "--out", "@/out.png"}, "unknown option --scale"},
+  };
+  Write("shrink.script", "resize 10 0\n");
+  for (const THostileArguments& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args;
+    for (std::string a : c.args) {
+      if (a.rfind("@", 0) == 0) a = dir_.string() + a.substr(1);
+      args.push_back(a);
+    }
+    ExpectRefused(Render(args), "", c.expected);
+    for (const auto& entry : fs::directory_iterator(dir_))
+      EXPECT_EQ(entry.path().extension(), ".script") << "written: " << entry.path();
+  }
+}
+
+TEST_F(RenderCli, EmptyAndCommentOnlyScriptsGiveTheDefaultWindow) {
+  const fs::path plain = dir_ / "plain.ppm";
+  ASSERT_EQ(Render({"--out", plain}).exit_code, 0);
+  const std::string expected = Read(plain);
+  EXPECT_EQ(expected.rfind("P6\n558 630\n255\n", 0), 0u);
+  EXPECT_EQ(expected.size(), 15 + 558u * 630u * 3u);
+
+  const std::string scripts[] = {"", "\n\n\n", "# nothing\n   # but comments\n\t\n", "   "};
+  for (const std::string& s : scripts) {
+    const fs::path out = dir_ / "out.ppm";
+    const TChildResult r = Render({"--script", Write("empty.script", s), "--out", out});
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(Read(out), expected) << "script: '" << s << "'";
+  }
+  TChildOptions from_stdin;
+  from_stdin.stdin_text = "";
+  const fs::path out = dir_ / "stdin.ppm";
+  EXPECT_EQ(Render({"--script", "-", "--out", out}, from_stdin).exit_code, 0);
+  EXPECT_EQ(Read(out), expected);
+}
+
+TEST_F(RenderCli, UnusualButValidScriptsAreRendered) {
+  struct TCase {
+    const char* name;
+    std::string script;
+  };
+  const TCase cases[] = {
+      {"carriage returns and tabs", "paint\r\n\tactivate\t# note\r\nmove\t+5\t-0\r\n"},
+      {"no newline at the end", "press 100 280\nmove 100 250"},
+      {"extreme coordinates", "press -2147483648 2147483647\nmove 2147483647 -2147483648\n"},
+      {"strtod numbers", "set 1 1e309 nan\nset 2 -0x1p-1074 INF\nset 3 .5 -1e-310\n"},
+      {"largest size", "resize 16384 1\nresize 1 16384\n"},
+      {"empty client", "resize 0 0\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = dir_ / "out.ppm";
+    const TChildResult r = Render({"--script", Write("unusual.script", c.script), "--out", out});
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_TRUE(fs::exists(out));
+  }
+  // A client area without pixels is a PPM header alone.
+  EXPECT_EQ(Read(dir_ / "out.ppm"), "P6\n0 0\n255\n");
+}
+
+TEST_F(RenderCli, AMillionMovesFinish) {
+  // One drag of a million moves; its time is measured by the benchmarks,
+  // here it only has to finish and leave a picture.
+  std::string script = "press 100 280\n";
+  for (int i = 0; i < 1000000; ++i) script += (i % 2 ? "move 101 279\n" : "move 99 281\n");
+  script += "release 100 280\n";
+  const fs::path out = dir_ / "out.ppm";
+  const TChildResult r = Render({"--script", Write("moves.script", script), "--out", out});
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(Read(out).size(), 15 + 558u * 630u * 3u);
+}
+
+}  // namespace
+}  // namespace ondavel
