@@ -106,8 +106,9 @@ const THostileScript kHostileScripts[] = {
     {"amplitude not a number", "set 1 1,5 0\n", "line 1: ", kSet.c_str()},
     {"binary bytes", std::string("paint\n\x00\xff\xfe\x80\x01 \x7f\n", 13), "line 2: ", kWords.c_str()},
     {"nul inside a word", std::string("pai\x00nt\n", 7), "line 1: ", kWords.c_str()},
-    {"over-long line", "paint\n" + std::string(5000, '#') + "\n", "line 2: ",
-     "a line of at most 4096 characters"},
+    {"over-long line", "paint\n" + std::string(5000, 'm') + "\n", "line 2: ",
+     "at most 4096 characters before any '#'"},
+    {"two signs", "move +-5 3\n", "line 1: ", kMove.c_str()},
 };
 
 TEST_F(RenderCli, HostileScriptsAreRefusedWithTheLineAndWhatWasExpected) {
@@ -131,7 +132,7 @@ TEST_F(RenderCli, AnEndlessLineOnStandardInputIsRefusedWithoutReadingItAll) {
   };
   const fs::path out = dir_ / "out.ppm";
   ExpectRefused(Render({"--script", "-", "--out", out}, options), "line 1: ",
-                "a line of at most 4096 characters");
+                "at most 4096 characters before any '#'");
   EXPECT_FALSE(fs::exists(out));
 }
 
@@ -158,6 +159,7 @@ TEST_F(RenderCli, HostileArgumentsAreRefusedWithWhatWasExpected) {
        "cannot open script"},
       {"no output", {"--size", "10x10"}, "--out is required"},
       {"unknown option", {"--scale", "2", "--out", "@/out.png"}, "unknown option --scale"},
+      {"unknown option last", {"--out", "@/out.png", "--verbose"}, "unknown option --verbose"},
   };
   Write("shrink.script", "resize 10 0\n");
   for (const THostileArguments& c : cases) {
@@ -180,7 +182,9 @@ TEST_F(RenderCli, EmptyAndCommentOnlyScriptsGiveTheDefaultWindow) {
   EXPECT_EQ(expected.rfind("P6\n558 630\n255\n", 0), 0u);
   EXPECT_EQ(expected.size(), 15 + 558u * 630u * 3u);
 
-  const std::string scripts[] = {"", "\n\n\n", "# nothing\n   # but comments\n\t\n", "   "};
+  // A comment may be of any length; only what stands before it is limited.
+  const std::string scripts[] = {"", "\n\n\n", "# nothing\n   # but comments\n\t\n", "   ",
+                                 "paint # " + std::string(100000, 'x') + "\n"};
   for (const std::string& s : scripts) {
     const fs::path out = dir_ / "out.ppm";
     const TChildResult r = Render({"--script", Write("empty.script", s), "--out", out});

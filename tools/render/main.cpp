@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   std::string out_path;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg != "--size" && arg != "--script" && arg != "--out") return Usage("unknown option " + arg);
     if (i + 1 >= argc) return Usage("missing value after " + arg);
     const std::string value = argv[++i];
     if (arg == "--size") {
@@ -41,10 +42,8 @@ int main(int argc, char** argv) {
         return Usage("--size takes WxH, each from 0 to 16384, not '" + value + "'");
     } else if (arg == "--script") {
       script_path = value;
-    } else if (arg == "--out") {
-      out_path = value;
     } else {
-      return Usage("unknown option " + arg);
+      out_path = value;
     }
   }
   if (out_path.empty()) return Usage("--out is required");

@@ -9,13 +9,15 @@ namespace ondavel {
 
 namespace {
 
-// A line longer than this is refused rather than read whole into memory.
+// A line whose events part (before any '#') is longer than this is refused
+// rather than read whole into memory; a comment may be of any length.
 constexpr std::size_t kMaxLineLength = 4096;
 
 bool ParseInt(const std::string& text, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
   const char* begin = text.data();
   const char* end = text.data() + text.size();
-  if (begin != end && *begin == '+') ++begin;
+  // One sign at most: from_chars takes a '-' but not a '+'.
+  if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
   std::int64_t value = 0;
   const auto [ptr, ec] = std::from_chars(begin, end, value);
   if (ec != std::errc{} || ptr != end || begin == end) return false;
@@ -51,16 +53,22 @@ bool ParseButton(const std::string& text, TMouseButton& out) {
   return true;
 }
 
-// Reads one line into line, without its end; false at the end of input.
-// Sets too_long when the line exceeds kMaxLineLength.
+// Reads one line's events part, what comes before any '#', into line; the
+// comment is read and dropped. False at the end of input. Sets too_long when
+// the events part exceeds kMaxLineLength.
 bool ReadLine(std::istream& in, std::string& line, bool& too_long) {
   line.clear();
   too_long = false;
-  int c = 0;
   bool any = false;
-  while ((c = in.get()) != std::char_traits<char>::eof()) {
+  bool comment = false;
+  for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
     any = true;
     if (c == '\n') return true;
+    if (comment) continue;
+    if (c == '#') {
+      comment = true;
+      continue;
+    }
     if (line.size() >= kMaxLineLength) {
       too_long = true;
       return true;
@@ -130,11 +138,10 @@ bool ParseScript(std::istream& in, std::vector<TScriptEvent>& events, TScriptErr
   while (ReadLine(in, line, too_long)) {
     ++number;
     if (too_long) {
-      error = {number, "expected a line of at most " + std::to_string(kMaxLineLength) +
-                           " characters"};
+      error = {number, "expected at most " + std::to_string(kMaxLineLength) +
+                           " characters before any '#'"};
       return false;
     }
-    if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream words(line);
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);

@@ -9,7 +9,8 @@
 //   set K AMPLITUDE PHASE               harmonic K (1..5) gets these values
 //   paint                               the pending paints are handled now
 //
-// Coordinates are client-area pixels, signed 32-bit.
+// Coordinates are client-area pixels, signed 32-bit. At most 4096 characters
+// may stand before a '#'; a comment may be of any length.
 #pragma once
 
 #include <cstdint>
