@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -69,6 +70,9 @@ struct RowCase {
   bool needs_x87;
 };
 
+// Test names and failure messages show the case's description, not its bytes.
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.what; }
+
 class StripRowCases : public testing::TestWithParam<RowCase> {};
 
 TEST_P(StripRowCases, LiesOnTheExpectedRow) {
@@ -92,7 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"column 0, phase 1, H 91", {1.0, 1.0}, 0, 91, 45, true},
         // Phase 0.5 inverts harmonic 1: the crest becomes a trough.
         RowCase{"phase 0.5 at the crest, H 76", {1.0, 0.5}, 69, 76, 72, false}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
 
 TEST(StripRow, NegativeAmplitudeMirrorsTheCurveForEvenHeights) {
   for (int k = 1; k <= 5; ++k) {

@@ -2,6 +2,7 @@
 // offscreen window that ondavel-render uses.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "tests/support/window_fixture.h"
@@ -16,6 +17,8 @@ struct Heights {
   int strip_panel;
   int sum_panel;
 };
+
+void PrintTo(const Heights& h, std::ostream* os) { *os << "client height " << h.client; }
 
 class ResizeRule : public testing::TestWithParam<Heights> {};
 
@@ -38,7 +41,9 @@ TEST_P(ResizeRule, StripsTakeAnEighthEachAndTheSumViewTheRest) {
 INSTANTIATE_TEST_SUITE_P(ClientHeights, ResizeRule,
                          testing::Values(Heights{630, 78, 240}, Heights{631, 78, 241},
                                          Heights{632, 79, 237}, Heights{640, 80, 240}),
-                         [](const auto& info) { return std::to_string(info.param.client); });
+                         [](const auto& info) {
+                           return "client" + std::to_string(info.param.client);
+                         });
 
 // From top to bottom: sum view, then the strips of harmonics 1 to 5.
 void ExpectStripOrder(TForm1& f, const char* when) {
