@@ -14,9 +14,11 @@ import subprocess
 import time
 
 from images import XwdScreen
-from processes import wait_until
+from wm_probe import wait_until_managing
 
 SCREEN_SIZE = (1280, 1024)
+# openbox's first start on a machine rebuilds stale font caches first.
+WM_READY_TIMEOUT = 30.0
 
 
 class XServer:
@@ -67,22 +69,22 @@ class XServer:
             return XwdScreen(f.read())
 
     def start_window_manager(self, log_dir):
-        """openbox, with its default configuration; returns once it has
-        taken over the screen (it then names itself on the root window)."""
-        self._wm_log = open(os.path.join(log_dir, "openbox.log"), "wb")
+        """openbox, with its default configuration; returns once it frames
+        and shows new windows (wm_probe), which can be seconds after it has
+        named itself on the root window."""
+        log_path = os.path.join(log_dir, "openbox.log")
+        self._wm_log = open(log_path, "wb")
         self._wm = self._processes.start(
             ["openbox", "--sm-disable"], env=self.env, stdin=subprocess.DEVNULL,
             stdout=self._wm_log, stderr=subprocess.STDOUT)
-
-        def managing():
-            if self._wm.poll() is not None:
-                raise RuntimeError("openbox ended at start (see openbox.log)")
-            probe = subprocess.run(["wmctrl", "-m"], env=self.env, capture_output=True, text=True,
-                                   timeout=10)
-            return probe.returncode == 0 and "openbox" in probe.stdout.lower()
-
-        if not wait_until(managing, timeout=15.0, interval=0.05):
-            raise RuntimeError("openbox did not take over the screen")
+        try:
+            wait_until_managing(self.display, "openbox", timeout=WM_READY_TIMEOUT,
+                                wm_alive=lambda: self._wm.poll() is None)
+        except RuntimeError as e:
+            self._wm_log.flush()
+            with open(log_path, "rb") as f:
+                tail = f.read()[-2000:].decode(errors="replace").strip()
+            raise RuntimeError(f"{e} (openbox.log: {tail or 'empty'})") from None
 
     def close(self):
         if self._wm is not None:
