@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # How long `make fuzz` and `make soak` run, in seconds.
-SECONDS ?= 300
+FUZZ_SECONDS ?= 300
 SOAK_SECONDS ?= 120
 
 FUZZ_BIN := build-fuzz/bin/ondavel-fuzz
@@ -15,9 +15,14 @@ FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
 
 all: build
 
+# Each target installs what it needs (scripts/install-deps names the levels):
+# `make build` and `make run` only what the two programs need, `make test`
+# the test tools as well.
 deps:
-	@scripts/install-deps
+	@scripts/install-deps build
 
+# The release build: the programs always; the tests and benchmarks when
+# GoogleTest and Google Benchmark are installed.
 configure: deps
 	@cmake --preset release >/dev/null
 
@@ -29,19 +34,23 @@ run: build
 
 # One after the other, also under make -j: each suite uses both cores.
 test:
+	@scripts/install-deps test
 	@$(MAKE) --no-print-directory test-release
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-fuzz
 
 test-release: build
+	@scripts/install-deps test
 	ctest --preset release -j $(JOBS)
 
-test-asan: deps
+test-asan:
+	@scripts/install-deps test
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS) --label-exclude e2e
 
-fuzz-build: deps
+fuzz-build:
+	@scripts/install-deps fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
@@ -50,15 +59,18 @@ test-fuzz: fuzz-build
 	ctest --preset fuzz
 
 fuzz: fuzz-build
-	$(FUZZ_BIN) -max_total_time=$(SECONDS) -timeout=30 -print_final_stats=1 \
+	$(FUZZ_BIN) -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \
 	  -artifact_prefix=build-fuzz/fuzz-artifacts/ $(FUZZ_CORPORA)
 
 # Two minutes of random drags, clicks and resizes on the real window under
 # Xvfb; see scripts/soak. Not part of `make test`.
 soak: build
+	@scripts/install-deps soak
 	scripts/soak $(SOAK_SECONDS)
 
-bench: build
+bench:
+	@scripts/install-deps bench
+	@$(MAKE) --no-print-directory build
 	./build/bin/ondavel-bench
 
 # The README's pictures, drawn by ondavel-render: the window as it opens, and
