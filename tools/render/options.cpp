@@ -185,7 +185,7 @@ Coordinates are client-area pixels, signed 32-bit integers.
                                     buttons held
   release X Y [left|right|middle]   that button goes up
   set K AMPLITUDE PHASE             harmonic K (1 to 5) gets this amplitude
-                                    and phase, decimal numbers
+                                    and phase (real numbers; inf, nan too)
   paint                             the pending paints are handled now (and
                                     in a GIF, the window becomes a frame)
 Amplitude 1 reaches 0.45 of a strip's height either side of its centre line.
