@@ -73,11 +73,13 @@ bench:
 	@$(MAKE) --no-print-directory build
 	./build/bin/ondavel-bench
 
-# The README's pictures, drawn by ondavel-render: the window as it opens, and
-# after the drags in docs/square-ish.script.
+# The README's pictures, drawn by ondavel-render: the window as it opens,
+# after the drags in docs/square-ish.script, and those drags animated, a
+# frame every 60 ms (docs/square-ish-drag.script).
 screenshots: build
 	./build/bin/ondavel-render --out docs/window.png
 	./build/bin/ondavel-render --script docs/square-ish.script --out docs/square-ish.png
+	./build/bin/ondavel-render --script docs/square-ish-drag.script --delay 60 --out docs/square-ish.gif
 
 clean:
 	rm -rf build build-debug build-asan build-fuzz

@@ -1,6 +1,7 @@
 #include "tests/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -32,8 +33,18 @@ TChildResult RunChild(const std::vector<std::string>& argv, const TChildOptions&
   if (pid == 0) {
     dup2(in_pipe[0], 0);
     dup2(err_pipe[1], 2);
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
+    const int out = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (out < 0) _exit(126);
+    dup2(out, 1);
+    if (options.file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    // 65534 is nobody on Debian.
+    if (options.drop_root && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                                                setuid(65534) != 0))
+      _exit(126);
     close(in_pipe[0]);
     close(in_pipe[1]);
     close(err_pipe[0]);

@@ -1,14 +1,18 @@
 // ondavel-render as a user meets it: scripts and arguments that must be
 // refused cleanly (exit code 2, the line and what was expected, nothing
-// written, bounded time and memory), and valid but unusual ones that must
-// work.
+// written, bounded time and memory), failures to read or write (exit code 1,
+// the reason, an earlier picture kept), and valid but unusual scripts and
+// destinations that must work.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/child_process.h"
@@ -136,43 +140,200 @@ TEST_F(RenderCli, AnEndlessLineOnStandardInputIsRefusedWithoutReadingItAll) {
   EXPECT_FALSE(fs::exists(out));
 }
 
+// Every failure is one line on standard error, naming what failed and why.
+void ExpectOneLine(const TChildResult& r, int exit_code, const std::string& expected) {
+  EXPECT_TRUE(r.finished) << "still running after " << kTimeLimitSeconds << " s";
+  EXPECT_EQ(r.exit_code, exit_code) << r.stderr_text;
+  EXPECT_EQ(r.stderr_text.rfind("ondavel-render: ", 0), 0u) << r.stderr_text;
+  EXPECT_EQ(r.stderr_text.find('\n'), r.stderr_text.size() - 1) << r.stderr_text;
+  EXPECT_NE(r.stderr_text.find(expected), std::string::npos) << r.stderr_text;
+}
+
 struct THostileArguments {
   const char* name;
   std::vector<std::string> args;  // "@" stands for the test's folder
-  const char* expected;
+  int exit_code;                  // 2: refused before any work; 1: cannot read or write
+  std::string expected;           // "@" stands for the test's folder here too
 };
+
+std::string InFolder(std::string text, const fs::path& dir) {
+  if (const auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, dir.string());
+  return text;
+}
 
 TEST_F(RenderCli, HostileArgumentsAreRefusedWithWhatWasExpected) {
   const std::string size = "--size takes WxH, each from 0 to 16384";
+  const std::string format = "cannot tell the format of ";
+  const std::string delay = "--delay takes milliseconds from 0 to 655350";
   const THostileArguments cases[] = {
-      {"size over 16384", {"--size", "16385x10", "--out", "@/out.png"}, size.c_str()},
-      {"negative size", {"--size", "-5x10", "--out", "@/out.png"}, size.c_str()},
-      {"size beyond 32 bits", {"--size", "10x4294967306", "--out", "@/out.png"}, size.c_str()},
-      {"size without x", {"--size", "558", "--out", "@/out.png"}, size.c_str()},
-      {"unknown extension", {"--out", "@/out.bmp"}, "must end in .png or .ppm"},
-      {"no extension", {"--out", "@/out"}, "must end in .png or .ppm"},
-      {"output folder missing", {"--out", "@/missing/out.png"}, "cannot open"},
-      {"0-wide PNG", {"--size", "0x10", "--out", "@/out.png"}, "a PNG needs at least one column"},
-      {"0-high PNG after a resize", {"--script", "@/shrink.script", "--out", "@/out.png"},
+      {"size over 16384", {"--size", "16385x10", "--out", "@/out.png"}, 2, size},
+      {"negative size", {"--size", "-5x10", "--out", "@/out.png"}, 2, size},
+      {"size beyond 32 bits", {"--size", "10x4294967306", "--out", "@/out.png"}, 2, size},
+      {"size without x", {"--size", "558", "--out", "@/out.png"}, 2, size},
+      {"empty size after =", {"--size=", "--out", "@/out.png"}, 2, size},
+      {"unknown extension", {"--out", "@/out.bmp"}, 2, format + "@/out.bmp"},
+      {"no extension", {"--out", "@/out"}, 2, format + "@/out"},
+      {"unknown format", {"--format", "bmp", "--out", "@/out"}, 2,
+       "--format takes png, ppm or gif, not 'bmp'"},
+      {"format against the extension", {"--format=png", "--out", "@/out.gif"}, 2,
+       "--format png disagrees with the name @/out.gif"},
+      {"format against an unknown extension", {"--format", "ppm", "--out", "@/out.jpg"}, 2,
+       "--format ppm disagrees"},
+      {"standard output without a format", {"--out", "-"}, 2, "--out - needs --format"},
+      {"delay for a PNG", {"--delay", "50", "--out", "@/out.png"}, 2, "--delay is for GIF output"},
+      {"delay over 16 bits of hundredths", {"--delay", "655351", "--out", "@/out.gif"}, 2, delay},
+      {"negative delay", {"--delay=-1", "--out", "@/out.gif"}, 2, delay},
+      {"empty output name", {"--out="}, 2, "--out takes a file name"},
+      {"help with a value", {"--help=yes"}, 2, "--help takes no value"},
+      {"stray argument", {"--out", "@/out.png", "picture.png"}, 2,
+       "unexpected argument 'picture.png'"},
+      {"0-wide PNG", {"--size", "0x10", "--out", "@/out.png"}, 2,
+       "a PNG needs at least one column and one row; the window would be 0x10"},
+      {"0-high PNG after a resize", {"--script", "@/shrink.script", "--out", "@/out.png"}, 2,
        "a PNG needs at least one column"},
-      {"missing script", {"--script", "@/missing.script", "--out", "@/out.png"},
-       "cannot open script"},
-      {"no output", {"--size", "10x10"}, "--out is required"},
-      {"unknown option", {"--scale", "2", "--out", "@/out.png"}, "unknown option --scale"},
-      {"unknown option last", {"--out", "@/out.png", "--verbose"}, "unknown option --verbose"},
+      {"GIF whose every frame is empty", {"--size", "0x0", "--script", "@/empty-frames.script",
+                                          "--out", "@/out.gif"}, 2,
+       "a GIF needs at least one column and one row"},
+      {"no output", {"--size", "10x10"}, 2, "--out is required"},
+      {"unknown option", {"--scale", "2", "--out", "@/out.png"}, 2,
+       "unknown option --scale (see ondavel-render --help)"},
+      {"unknown option last", {"--out", "@/out.png", "--verbose"}, 2, "unknown option --verbose"},
+      {"missing value", {"--out", "@/out.png", "--script"}, 2, "missing value after --script"},
+      // Failures to read or write.
+      {"missing script", {"--script", "@/missing.script", "--out", "@/out.png"}, 1,
+       "cannot read script @/missing.script: No such file or directory"},
+      {"script is a folder", {"--script", "@", "--out", "@/out.png"}, 1,
+       "cannot read script @: Is a directory"},
+      {"output folder missing", {"--out", "@/missing/out.png"}, 1,
+       "cannot write @/missing/out.png: No such file or directory"},
+      {"output folder is a file", {"--out", "@/shrink.script/out.png"}, 1,
+       "cannot write @/shrink.script/out.png: Not a directory"},
+      {"output is a folder", {"--format", "ppm", "--out", "@"}, 1, "cannot write @: Is a directory"},
   };
   Write("shrink.script", "resize 10 0\n");
+  Write("empty-frames.script", "paint\nresize 0 5\npaint\nresize 0 0\n");
   for (const THostileArguments& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args;
-    for (std::string a : c.args) {
-      if (a.rfind("@", 0) == 0) a = dir_.string() + a.substr(1);
-      args.push_back(a);
-    }
-    ExpectRefused(Render(args), "", c.expected);
+    for (const std::string& a : c.args) args.push_back(InFolder(a, dir_));
+    const TChildResult r = Render(args);
+    ExpectOneLine(r, c.exit_code, InFolder(c.expected, dir_));
+    EXPECT_LT(r.max_rss_kib, kMemoryLimitKiB);
     for (const auto& entry : fs::directory_iterator(dir_))
       EXPECT_EQ(entry.path().extension(), ".script") << "written: " << entry.path();
   }
+}
+
+// A write that fails part-way, as on a full disk, leaves the earlier picture
+// as it was and no temporary file; so does a folder the user cannot write
+// in, though the picture itself could be.
+TEST_F(RenderCli, FailedWritesKeepTheEarlierPicture) {
+  const std::string earlier = "the earlier picture\n";
+  struct TCase {
+    const char* name;
+    const char* file;  // in the test's folder
+    std::vector<std::string> args;
+    long long file_size_limit;
+    bool locked_folder;
+    std::string expected;
+  };
+  const TCase cases[] = {
+      {"PPM over the size limit", "out.ppm", {}, 4096, false, "File too large"},
+      {"PNG over the size limit", "out.PNG", {}, 4096, false, "File too large"},
+      {"GIF over the size limit", "out.gif", {"--script", "@/paint.script"}, 4096, false,
+       "File too large"},
+      {"locked folder", "locked/out.png", {}, -1, true, "Permission denied"},
+  };
+  Write("paint.script", "paint\nset 1 0.5 0\npaint\n");
+  fs::create_directory(dir_ / "locked");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = dir_ / c.file;
+    Write(c.file, earlier);
+    fs::permissions(out, fs::perms::all);
+    fs::permissions(dir_ / "locked", c.locked_folder ? fs::perms(0555) : fs::perms(0755));
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(InFolder(a, dir_));
+    args.push_back("--out");
+    args.push_back(out.string());
+    TChildOptions options;
+    options.file_size_limit = c.file_size_limit;
+    options.drop_root = c.locked_folder;
+    const TChildResult r = Render(args, options);
+    ExpectOneLine(r, 1, "cannot write " + out.string() + ": " + c.expected);
+    EXPECT_EQ(r.stderr_text.find("libpng"), std::string::npos);
+    EXPECT_EQ(Read(out), earlier);
+    for (const fs::path& folder : {dir_, dir_ / "locked"})
+      for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_TRUE(entry.path() == out || entry.is_directory() ||
+                    entry.path().extension() == ".script")
+            << "left behind: " << entry.path();
+    fs::permissions(dir_ / "locked", fs::perms(0755));
+    fs::remove(out);
+  }
+}
+
+TEST_F(RenderCli, HelpAndVersionGoToStandardOutput) {
+  const fs::path text = dir_ / "stdout.txt";
+  TChildOptions options;
+  options.stdout_path = text.string();
+  for (const char* flag : {"--help", "-h"}) {
+    const TChildResult r = Render({"--out", "x.bmp", flag}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.stderr_text, "");
+    const std::string help = Read(text);
+    for (const char* part : {"--size WxH", "558x630", "--script FILE|-", "--out FILE|-",
+                             "--format png|ppm|gif", "--delay MS", "Default: 100", "--version",
+                             "set K AMPLITUDE PHASE", "turns", "0.45 of a strip's height",
+                             "Exit status", "  1  ", "  2  "})
+      EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  const TChildResult r = Render({"--version"}, options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Read(text), std::string("ondavel-render ") + ONDAVEL_VERSION + "\n");
+}
+
+// Where the picture may go besides a new regular file: over an old one
+// (through a symbolic link too), with its permissions kept; to standard
+// output; to a pipe, which must stay a pipe.
+TEST_F(RenderCli, PicturesReachEveryKindOfDestination) {
+  const fs::path plain = dir_ / "plain.ppm";
+  ASSERT_EQ(Render({"--size=300x200", "--out=" + plain.string()}).exit_code, 0);
+  const std::string picture = Read(plain);
+  ASSERT_EQ(picture.rfind("P6\n300 200\n255\n", 0), 0u);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(plain).permissions()), 0666 & ~mask);
+
+  // Over an existing file, through a link, in capitals: the file's mode stays.
+  const fs::path real = Write("real.PPM", "old");
+  fs::permissions(real, fs::perms(0640));
+  fs::create_symlink("real.PPM", dir_ / "link.ppm");
+  const TChildResult linked = Render({"--size", "300x200", "--out", (dir_ / "link.ppm").string()});
+  EXPECT_EQ(linked.exit_code, 0) << linked.stderr_text;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.ppm"));
+  EXPECT_EQ(Read(real), picture);
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640));
+
+  // Standard output, and standard output that fails.
+  TChildOptions to_stdout;
+  to_stdout.stdout_path = (dir_ / "stdout.ppm").string();
+  EXPECT_EQ(Render({"--size", "300x200", "--out", "-", "--format", "PPM"}, to_stdout).exit_code, 0);
+  EXPECT_EQ(Read(dir_ / "stdout.ppm"), picture);
+  to_stdout.stdout_path = "/dev/full";
+  ExpectOneLine(Render({"--out", "-", "--format", "png"}, to_stdout), 1,
+                "cannot write standard output: No space left on device");
+
+  // A pipe is written as it is, not replaced by a file.
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string piped;
+  std::thread reader([&] { piped = Read(fifo); });
+  const TChildResult r = Render({"--size", "300x200", "--format", "ppm", "--out", fifo.string()});
+  reader.join();
+  EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(piped, picture);
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(RenderCli, EmptyAndCommentOnlyScriptsGiveTheDefaultWindow) {
@@ -233,6 +394,8 @@ TEST_F(RenderCli, AMillionMovesFinish) {
   const TChildResult r = Render({"--script", Write("moves.script", script), "--out", out});
   EXPECT_TRUE(r.finished);
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+  // No progress line: standard error is not a terminal.
+  EXPECT_EQ(r.stderr_text, "");
   EXPECT_EQ(Read(out).size(), 15 + 558u * 630u * 3u);
 }
 

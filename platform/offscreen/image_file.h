@@ -1,18 +1,29 @@
-// Writing a framebuffer to an image file: 8-bit RGB PNG, or binary PPM (P6).
+// Writing a framebuffer as a picture: 8-bit RGB PNG, binary PPM (P6), or the
+// frames of an animated GIF (gif_writer.h). The writers take an open stream;
+// where it leads, and what becomes of it when writing fails, is the caller's
+// business.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/bitmap.h"
 
 namespace ondavel {
 
-// Writes PNG or PPM by the path's extension (.png or .ppm). Returns false and
-// says why in error when the format is unknown, the image cannot be written in
-// it (a PNG needs at least one column and row), or the file fails.
-bool WriteImage(const TBitmap& image, const std::string& path, std::string& error);
+// Told the fraction of rows written so far, from 0 to 1.
+using TRowProgress = std::function<void(double fraction)>;
 
-bool WritePpm(const TBitmap& image, const std::string& path, std::string& error);
-bool WritePng(const TBitmap& image, const std::string& path, std::string& error);
+// Each returns false with the reason in `reason` (a system error's text, or
+// what the image library said), having written part of the picture or none.
+bool WritePpm(const TBitmap& image, std::FILE* out, std::string& reason,
+              const TRowProgress& progress = {});
+// A PNG needs at least one column and one row.
+bool WritePng(const TBitmap& image, std::FILE* out, std::string& reason,
+              const TRowProgress& progress = {});
+
+// Row y as 8-bit R, G, B triples; out holds 3 * width bytes.
+void RowToRgb(const TBitmap& image, int y, unsigned char* out);
 
 }  // namespace ondavel

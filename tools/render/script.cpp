@@ -1,5 +1,6 @@
 #include "tools/render/script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -159,6 +160,27 @@ bool ParseScript(std::istream& in, std::vector<TScriptEvent>& events, TScriptErr
     return false;
   }
   return true;
+}
+
+TFrameSizes MeasureFrames(int width, int height, const std::vector<TScriptEvent>& events) {
+  TFrameSizes sizes;
+  auto frame = [&] {
+    ++sizes.frames;
+    sizes.max_width = std::max(sizes.max_width, width);
+    sizes.max_height = std::max(sizes.max_height, height);
+  };
+  for (const TScriptEvent& e : events) {
+    if (e.kind == TScriptEvent::Resize) {
+      width = e.x;
+      height = e.y;
+    } else if (e.kind == TScriptEvent::Paint) {
+      frame();
+    }
+  }
+  frame();
+  sizes.last_width = width;
+  sizes.last_height = height;
+  return sizes;
 }
 
 bool ParseSize(const std::string& text, int& width, int& height) {

@@ -44,6 +44,17 @@ struct TScriptError {
 // number and what was expected.
 bool ParseScript(std::istream& in, std::vector<TScriptEvent>& events, TScriptError& error);
 
+// The client area's size at each paint line and after the last line, the
+// moments an animation shows: found from the resize lines alone.
+struct TFrameSizes {
+  long long frames = 0;
+  int last_width = 0;
+  int last_height = 0;
+  int max_width = 0;  // the largest width and height, each on its own
+  int max_height = 0;
+};
+TFrameSizes MeasureFrames(int width, int height, const std::vector<TScriptEvent>& events);
+
 // Reads "WxH", each between 0 and kMaxRenderSize.
 bool ParseSize(const std::string& text, int& width, int& height);
 

@@ -1,0 +1,44 @@
+// Where the picture goes, written so that a failure never costs the user an
+// earlier picture.
+//
+// A regular file (or a symbolic link to one, or a name not yet taken) is
+// written to a temporary file beside it, which replaces it by a rename only
+// when complete; the new file gets the permissions and owner the old one had,
+// or those a plain create would give. Anything else (a device, a pipe) is
+// written directly, and "-" is standard output. On failure, and on an
+// interrupting signal, the temporary file is removed.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace ondavel {
+
+class TOutputFile {
+ public:
+  TOutputFile() = default;
+  ~TOutputFile();  // abandons the writing unless committed
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+
+  // Opens the destination for writing. False with a one-line error (what
+  // failed and why) when it cannot be written.
+  bool Open(const std::string& path, std::string& error);
+
+  std::FILE* Stream() const { return stream_; }
+  // The name for messages: the path, or "standard output".
+  const std::string& Name() const { return name_; }
+
+  // Completes the writing: flushes, syncs, and puts the file in place.
+  bool Commit(std::string& error);
+  // Gives up: closes, and removes the temporary file.
+  void Abandon();
+
+ private:
+  std::FILE* stream_ = nullptr;
+  std::string name_;
+  std::string target_;     // the file the temporary file replaces
+  std::string temporary_;  // empty when writing directly
+};
+
+}  // namespace ondavel

@@ -1,0 +1,54 @@
+#include "tools/render/script_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace ondavel {
+
+TScriptFile::~TScriptFile() {
+  if (owned_) close(fd_);
+}
+
+bool TScriptFile::Open(const std::string& path, std::string& error) {
+  if (path == "-") {
+    fd_ = STDIN_FILENO;
+    return true;
+  }
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int e = errno;
+  struct stat st {};
+  if (fd_ >= 0) {
+    owned_ = true;
+    if (fstat(fd_, &st) != 0) {
+      e = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+      e = EISDIR;
+    } else {
+      return true;
+    }
+  }
+  error = "cannot read script " + path + ": " + std::strerror(e);
+  return false;
+}
+
+TScriptFile::int_type TScriptFile::underflow() {
+  if (read_error_ != 0 || fd_ < 0) return traits_type::eof();
+  for (;;) {
+    const ssize_t n = read(fd_, buffer_, sizeof buffer_);
+    if (n > 0) {
+      setg(buffer_, buffer_, buffer_ + n);
+      return traits_type::to_int_type(buffer_[0]);
+    }
+    if (n == 0) return traits_type::eof();
+    if (errno != EINTR) {
+      read_error_ = errno;
+      return traits_type::eof();
+    }
+  }
+}
+
+}  // namespace ondavel
