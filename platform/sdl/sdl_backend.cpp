@@ -174,8 +174,11 @@ class SdlWindow {
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
       x11_window_ = info.info.x11.window;
       scale_ = X11DesktopScale(info.info.x11.display);
-      if (scale_ > 1)
+      if (scale_ > 1) {
+        // Placed anew, where SDL puts a new window of this size: centred.
         SDL_SetWindowSize(window_, form_.ClientWidth() * scale_, form_.ClientHeight() * scale_);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      }
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
       // Mapped here rather than by SDL, which then waits for the window
       // manager to map the window and would wait for ever, deaf even to
