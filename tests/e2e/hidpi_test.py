@@ -24,7 +24,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from images import Image  # noqa: E402
+from images import Image, write_png  # noqa: E402
 from processes import Processes, wait_until  # noqa: E402
 from screen_check import Renderer, ScreenChecker  # noqa: E402
 from xserver import XServer  # noqa: E402
@@ -95,6 +95,9 @@ class Run:
         if dragged == first:
             raise AssertionError("the drag is meant to change the picture; its places are wrong")
         self.checker.check("after a drag in strip 3", geometry, blocks(dragged, 2), script)
+        # Kept for a person to look at: the window as the screen shows it.
+        write_png(os.path.join(self.args.out_dir, "screen-after-drag.png"),
+                  self.checker.capture(geometry))
         print("after a drag: the picture of the same drag in client pixels, doubled", flush=True)
 
         geometry = window.resize(1001, 901, TIMEOUT)
