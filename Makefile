@@ -11,7 +11,7 @@ FUZZ_BIN := build-fuzz/bin/ondavel-fuzz
 FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
 
 .PHONY: all deps configure build run test test-release test-asan test-fuzz fuzz-build fuzz \
-        soak bench screenshots clean
+        soak bench screenshots install package icons clean
 
 all: build
 
@@ -80,6 +80,23 @@ screenshots: build
 	./build/bin/ondavel-render --out docs/window.png
 	./build/bin/ondavel-render --script docs/square-ish.script --out docs/square-ish.png
 	./build/bin/ondavel-render --script docs/square-ish-drag.script --delay 60 --out docs/square-ish.gif
+
+# Installs the programs, the desktop entry, icons, manual pages and metainfo
+# under PREFIX (default /usr/local); DESTDIR is honoured.
+PREFIX ?= /usr/local
+install: build
+	cmake --install build --prefix $(PREFIX)
+
+# build/ondavel_<version>_<arch>.deb, its dependencies computed from the
+# binaries (dpkg-shlibdeps).
+package: build
+	@scripts/install-deps package
+	cd build && cpack -G DEB
+
+# The icon theme's pictures, drawn by ondavel-icon into data/icons/; they are
+# kept in the tree, so no build has to run the tool.
+icons: build
+	cmake --build --preset release --target icons
 
 clean:
 	rm -rf build build-debug build-asan build-fuzz

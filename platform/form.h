@@ -33,6 +33,9 @@ class TForm : public TWinControl {
   TForm& operator=(const TForm&) = delete;
 
   std::string Caption;
+  // The picture that window managers and task bars show for the window; none
+  // when empty.
+  TBitmap Icon;
   TNotifyEvent OnActivate;
   TNotifyEvent OnResize;
 

@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "platform/sdl/desktop_scale.h"
 
 #if ONDAVEL_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xresource.h>
 #include <unistd.h>
 #endif
 
@@ -27,6 +31,39 @@ void ChooseVisibleVideoDrivers() {
   if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return;
   const bool wayland = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+}
+
+// The name under which window managers, task bars and the desktop's menu know
+// the window (X11's WM_CLASS, Wayland's app id): the desktop entry's id. SDL
+// reads it from its environment when it starts, and would otherwise take the
+// executable's file name, which changes with the way the program is started.
+constexpr const char* kWindowClass = "org.ondavel.Ondavel";
+
+void NameWindowClass() {
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 1);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 1);
+}
+
+// Why no window could be opened, in one line that says what to do.
+std::string NoDisplayMessage() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland))
+    return "no X11 or Wayland display found (DISPLAY is unset): run ondavel inside a graphical "
+           "desktop session, or set DISPLAY to a running X server";
+  std::string where;
+  if (x11 && *x11) where = std::string("X11 display '") + x11 + "'";
+  if (wayland && *wayland)
+    where += (where.empty() ? "" : " or ") + std::string("Wayland display '") + wayland + "'";
+  return "cannot open the " + where + " (" + SDL_GetError() +
+         "): check that it is running and that this user may use it";
+}
+
+// Division rounding towards minus infinity: the client pixel that a window
+// pixel lies in, also left of or above the window while the mouse is captured.
+int FloorDiv(int value, int divisor) {
+  const int q = value / divisor;
+  return (value % divisor != 0 && value < 0) ? q - 1 : q;
 }
 
 bool ToButton(Uint8 sdl_button, TMouseButton& out) {
@@ -68,8 +105,30 @@ int OnProtocolError(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
   return previous_error_handler ? previous_error_handler(display, error) : 0;
 }
+
+// The desktop's scale for this X display: GDK_SCALE, else the Xft.dpi
+// resource that the desktop keeps on the root window (as `xrdb` sets it).
+int X11DesktopScale(Display* display) {
+  std::string dpi;
+  if (const char* resources = XResourceManagerString(display)) {
+    XrmInitialize();
+    if (XrmDatabase db = XrmGetStringDatabase(resources)) {
+      char* type = nullptr;
+      XrmValue value;
+      if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+        dpi.assign(value.addr, value.size > 0 ? value.size - 1 : 0);
+      XrmDestroyDatabase(db);
+    }
+  }
+  return DesktopScale(std::getenv("GDK_SCALE"), dpi.empty() ? nullptr : dpi.c_str());
+}
 #endif
 
+// The window shows every client pixel as a scale_ x scale_ block (scale_ is
+// 1 unless an X11 desktop asks for more): the form, its layout and its
+// pictures keep their own size, the window is scale_ times larger, and the
+// pointer is mapped back to client pixels. Window pixels beyond the last
+// whole block on the right and at the bottom show the face colour.
 class SdlWindow {
  public:
   explicit SdlWindow(TForm& form) : form_(form) {}
@@ -87,17 +146,22 @@ class SdlWindow {
     // and the sum view, and start-up needs a fraction of the time and memory.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ChooseVisibleVideoDrivers();
+    NameWindowClass();
 #if ONDAVEL_HAVE_X11
     // Before SDL starts: SDL keeps the handlers it finds and puts them back
     // when it shuts down, which is when a late error about the window shows.
     XSetIOErrorHandler(OnDisplayLost);
     previous_error_handler = XSetErrorHandler(OnProtocolError);
 #endif
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail("cannot open a display");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "ondavel: %s\n", NoDisplayMessage().c_str());
+      return false;
+    }
     window_ = SDL_CreateWindow(form_.Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                SDL_WINDOWPOS_UNDEFINED, form_.ClientWidth(), form_.ClientHeight(),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) return Fail("cannot create the window");
+    SetIcon();
     form_.SetFramebufferSource([this](int w, int h) { return SurfaceFramebuffer(w, h); });
 #if ONDAVEL_HAVE_X11
     // Under X11 the pointer is read from the X events themselves. SDL drops
@@ -109,6 +173,12 @@ class SdlWindow {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
       x11_window_ = info.info.x11.window;
+      scale_ = X11DesktopScale(info.info.x11.display);
+      if (scale_ > 1) {
+        // Placed anew, where SDL puts a new window of this size: centred.
+        SDL_SetWindowSize(window_, form_.ClientWidth() * scale_, form_.ClientHeight() * scale_);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      }
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
       // Mapped here rather than by SDL, which then waits for the window
       // manager to map the window and would wait for ever, deaf even to
@@ -128,7 +198,7 @@ class SdlWindow {
     SDL_GetWindowSize(window_, &w, &h);
     // The first activation reaches the form before its first paint, whether
     // or not the window system activates a new window.
-    form_.Show(w, h);
+    form_.Show(w / scale_, h / scale_);
     for (;;) {
       SDL_Event event;
       if (!form_.HasPendingPaint() && !present_all_) {
@@ -148,6 +218,20 @@ class SdlWindow {
   bool Fail(const char* what) {
     std::fprintf(stderr, "ondavel: %s: %s\n", what, SDL_GetError());
     return false;
+  }
+
+  // The form's icon, for the window manager and the task bar (_NET_WM_ICON
+  // under X11). A window without one simply shows the desktop's default.
+  void SetIcon() {
+    const TBitmap& icon = form_.Icon;
+    if (icon.Width() == 0 || icon.Height() == 0) return;
+    std::vector<Uint32> argb = icon.Pixels();
+    for (Uint32& p : argb) p |= 0xFF000000u;  // opaque
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        argb.data(), icon.Width(), icon.Height(), 32, icon.Width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
   }
 
   // Returns false when the window is to close.
@@ -198,9 +282,9 @@ class SdlWindow {
         if (!ToButton(x.xbutton.button, b)) break;
         PointerAt(x.xbutton.x, x.xbutton.y);
         if (x.type == ButtonPress) {
-          form_.MouseDown(b, x.xbutton.x, x.xbutton.y);
+          form_.MouseDown(b, pointer_x_, pointer_y_);
         } else {
-          form_.MouseUp(b, x.xbutton.x, x.xbutton.y);
+          form_.MouseUp(b, pointer_x_, pointer_y_);
         }
         break;
       case MotionNotify: {
@@ -208,7 +292,7 @@ class SdlWindow {
         ReleaseButtonsLetGo((st & Button1Mask ? SDL_BUTTON_LMASK : 0) |
                                 (st & Button2Mask ? SDL_BUTTON_MMASK : 0) |
                                 (st & Button3Mask ? SDL_BUTTON_RMASK : 0),
-                            x.xmotion.x, x.xmotion.y);
+                            FloorDiv(x.xmotion.x, scale_), FloorDiv(x.xmotion.y, scale_));
         PointerAt(x.xmotion.x, x.xmotion.y);
         break;
       }
@@ -218,8 +302,11 @@ class SdlWindow {
     }
   }
 
-  // A move, unless the pointer is where it was last seen.
-  void PointerAt(int x, int y) {
+  // The pointer at window pixel (window_x, window_y): a move to its client
+  // pixel, unless the pointer is in the client pixel where it was last seen.
+  void PointerAt(int window_x, int window_y) {
+    const int x = FloorDiv(window_x, scale_);
+    const int y = FloorDiv(window_y, scale_);
     if (seen_pointer_ && x == pointer_x_ && y == pointer_y_) return;
     seen_pointer_ = true;
     pointer_x_ = x;
@@ -242,11 +329,12 @@ class SdlWindow {
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         // SDL drops the window surface on every change of size, so it is
         // taken again even where the client size ends as it was.
-        if (e.data1 == form_.ClientWidth() && e.data2 == form_.ClientHeight()) {
+        if (e.data1 / scale_ == form_.ClientWidth() && e.data2 / scale_ == form_.ClientHeight()) {
           form_.AcquireFramebuffer();
         } else {
-          form_.SetClientSize(e.data1, e.data2);
+          form_.SetClientSize(e.data1 / scale_, e.data2 / scale_);
         }
+        present_all_ = true;  // the strip beyond the last whole block, too
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED: form_.Activate(); break;
       case SDL_WINDOWEVENT_FOCUS_LOST: form_.Deactivate(); break;
@@ -258,11 +346,12 @@ class SdlWindow {
   }
 
   // The window surface itself when its pixels are laid out as the form's
-  // (32-bit 0x00RRGGBB, no locking), so painting needs no copy; otherwise a
-  // bitmap of the form's own, converted into the surface when presented.
+  // (32-bit 0x00RRGGBB, no locking, no scaling), so painting needs no copy;
+  // otherwise a bitmap of the form's own, converted into the surface when
+  // presented.
   TBitmap SurfaceFramebuffer(int w, int h) {
     surface_ = SDL_GetWindowSurface(window_);
-    direct_ = surface_ && surface_->w == w && surface_->h == h &&
+    direct_ = scale_ == 1 && surface_ && surface_->w == w && surface_->h == h &&
               surface_->format->format == SDL_PIXELFORMAT_XRGB8888 && !SDL_MUSTLOCK(surface_) &&
               surface_->pitch % static_cast<int>(sizeof(TPixel)) == 0;
     if (!direct_) return TBitmap(w, h);
@@ -272,11 +361,12 @@ class SdlWindow {
 
   // Puts the written rectangles of the framebuffer on screen.
   void Present(std::vector<TRect> damage) {
+    const bool all = present_all_;
     if (present_all_) {
       damage.assign(1, form_.Framebuffer().Bounds());
       present_all_ = false;
     }
-    if (damage.empty()) return;
+    if (damage.empty() && !all) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     if (direct_ && surface != surface_) {
@@ -286,30 +376,66 @@ class SdlWindow {
       surface = surface_;
     }
     const TBitmap& fb = form_.Framebuffer();
-    const TRect target{0, 0, surface->w, surface->h};
+    const TRect target{0, 0, surface->w / scale_, surface->h / scale_};
     if (!direct_ && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     std::vector<SDL_Rect> rects;
     for (const TRect& d : damage) {
       const TRect r = Intersect(Intersect(d, fb.Bounds()), target);
       if (r.IsEmpty()) continue;
-      if (!direct_) {
-        auto* dst = static_cast<Uint8*>(surface->pixels) + r.Top * surface->pitch +
-                    r.Left * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(static_cast<int>(r.Width()), static_cast<int>(r.Height()),
-                          SDL_PIXELFORMAT_XRGB8888, fb.Row(r.Top) + r.Left,
-                          fb.Stride() * static_cast<int>(sizeof(TPixel)),
-                          surface->format->format, dst, surface->pitch);
-      }
-      rects.push_back(SDL_Rect{static_cast<int>(r.Left), static_cast<int>(r.Top),
-                               static_cast<int>(r.Width()), static_cast<int>(r.Height())});
+      if (!direct_) CopyScaled(fb, r, surface);
+      rects.push_back(SDL_Rect{static_cast<int>(r.Left * scale_), static_cast<int>(r.Top * scale_),
+                               static_cast<int>(r.Width() * scale_),
+                               static_cast<int>(r.Height() * scale_)});
     }
+    if (all) FillBeyondBlocks(surface, rects);
     if (!direct_ && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (!rects.empty())
       SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }
 
+  // Converts the framebuffer rectangle r into the surface, each pixel a
+  // scale_ x scale_ block: one window row is converted from a widened row,
+  // and copied to the block's other rows.
+  void CopyScaled(const TBitmap& fb, const TRect& r, SDL_Surface* surface) {
+    const int bytes_per_pixel = surface->format->BytesPerPixel;
+    const int window_width = static_cast<int>(r.Width()) * scale_;
+    const std::size_t row_bytes = static_cast<std::size_t>(window_width) * bytes_per_pixel;
+    wide_row_.resize(static_cast<std::size_t>(window_width));
+    for (std::int64_t y = r.Top; y < r.Bottom; ++y) {
+      const TPixel* src = fb.Row(y) + r.Left;
+      const TPixel* wide = src;
+      if (scale_ > 1) {
+        for (int x = 0; x < window_width; ++x) wide_row_[x] = src[x / scale_];
+        wide = wide_row_.data();
+      }
+      auto* dst = static_cast<Uint8*>(surface->pixels) + y * scale_ * surface->pitch +
+                  r.Left * scale_ * bytes_per_pixel;
+      SDL_ConvertPixels(window_width, 1, SDL_PIXELFORMAT_XRGB8888, wide,
+                        window_width * static_cast<int>(sizeof(TPixel)), surface->format->format,
+                        dst, surface->pitch);
+      for (int i = 1; i < scale_; ++i) std::memcpy(dst + i * surface->pitch, dst, row_bytes);
+    }
+  }
+
+  // The window pixels right of and below the last whole block, in the face
+  // colour: the part of the window that has no client pixel of its own.
+  void FillBeyondBlocks(SDL_Surface* surface, std::vector<SDL_Rect>& rects) {
+    const int covered_w = surface->w / scale_ * scale_;
+    const int covered_h = surface->h / scale_ * scale_;
+    const Uint32 face = SDL_MapRGB(surface->format, clBtnFace & 0xFF, (clBtnFace >> 8) & 0xFF,
+                                   (clBtnFace >> 16) & 0xFF);
+    for (const SDL_Rect& strip : {SDL_Rect{covered_w, 0, surface->w - covered_w, surface->h},
+                                  SDL_Rect{0, covered_h, covered_w, surface->h - covered_h}}) {
+      if (strip.w <= 0 || strip.h <= 0) continue;
+      SDL_FillRect(surface, &strip, face);
+      rects.push_back(strip);
+    }
+  }
+
   TForm& form_;
   SDL_Window* window_ = nullptr;
+  int scale_ = 1;                    // window pixels a client pixel is wide and high
+  std::vector<TPixel> wide_row_;     // one window row, before conversion
   SDL_Surface* surface_ = nullptr;  // the surface the form paints into, if direct_
   unsigned long x11_window_ = 0;     // set when the pointer comes from X events
   bool seen_pointer_ = false;        // where the X events last put the pointer

@@ -22,13 +22,13 @@ WM_READY_TIMEOUT = 30.0
 
 
 class XServer:
-    def __init__(self, processes, workdir, log_dir):
+    def __init__(self, processes, workdir, log_dir, screen_size=SCREEN_SIZE):
         self._processes = processes
         self._fbdir = os.path.join(workdir, "fb")
         os.makedirs(self._fbdir, exist_ok=True)
         read_end, write_end = os.pipe()
         try:
-            width, height = SCREEN_SIZE
+            width, height = screen_size
             self._log = open(os.path.join(log_dir, "xvfb.log"), "wb")
             self.proc = processes.start(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
@@ -62,6 +62,14 @@ class XServer:
                     raise RuntimeError("Xvfb closed -displayfd without a display (see xvfb.log)")
                 text += chunk
         return text.decode().strip()
+
+    def set_resources(self, text):
+        """Sets X resources on the screen as a desktop's settings daemon or
+        `xrdb` in a session's start-up does (-nocpp: the lines as they are)."""
+        done = subprocess.run(["xrdb", "-nocpp", "-merge"], input=text, text=True, env=self.env,
+                              capture_output=True, timeout=20)
+        if done.returncode != 0:
+            raise RuntimeError(f"xrdb failed: {done.stderr.strip()}")
 
     def screen(self):
         """The whole screen as Xvfb holds it now."""

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""The real window on a HiDPI X11 desktop: Xvfb with a large screen and the
+X resource `Xft.dpi: 192`, as a desktop set to twice the usual density keeps
+it. The window must open twice as large, show every pixel of what
+ondavel-render draws as a 2 x 2 block, and take the pointer back to client
+pixels: a drag with the real pointer must change the picture as the same
+drag, in client pixels, changes the renderer's. A window size that is not a
+multiple of 2 gives the client area half of it, rounded down, and the last
+column and row of the window show the face colour. GDK_SCALE=1 overrides the
+resource and shows the window unscaled.
+
+usage: hidpi_test.py --program build/bin/ondavel --render build/bin/ondavel-render
+                     --out-dir DIR
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from images import Image, write_png  # noqa: E402
+from processes import Processes, wait_until  # noqa: E402
+from screen_check import Renderer, ScreenChecker  # noqa: E402
+from xserver import XServer  # noqa: E402
+from xwindow import XWindow, find_window  # noqa: E402
+
+SCREEN = (2400, 1600)
+CLIENT = (558, 630)    # the client area the window opens with, in client pixels
+FACE = b"\xf0\xf0\xf0"  # clBtnFace
+TIMEOUT = 20.0
+
+
+def blocks(image, n, width=None, height=None):
+    """image with every pixel an n x n block, on a width x height window
+    whose pixels beyond the last whole block show the face colour."""
+    width = width or image.width * n
+    height = height or image.height * n
+    rows = []
+    for y in range(image.height):
+        row = image.rgb[3 * image.width * y:3 * image.width * (y + 1)]
+        wide = b"".join(row[3 * x:3 * x + 3] * n for x in range(image.width))
+        wide += FACE * (width - image.width * n)
+        rows.extend([wide] * n)
+    rows.extend([FACE * width] * (height - image.height * n))
+    return Image(width, height, b"".join(rows))
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        self.processes = Processes()
+        self.workdir = tempfile.mkdtemp(prefix="ondavel-hidpi-")
+        self.log = open(os.path.join(args.out_dir, "ondavel.log"), "wb")
+        self.xserver = XServer(self.processes, self.workdir, args.out_dir, screen_size=SCREEN)
+        self.xserver.set_resources("Xft.dpi: 192\n")
+        self.renderer = Renderer(args.render, self.workdir)
+        self.checker = ScreenChecker(self.xserver, args.out_dir, TIMEOUT)
+
+    def start(self, **extra_env):
+        env = {k: v for k, v in self.xserver.env.items() if k != "GDK_SCALE"}
+        env.update(extra_env)
+        program = self.processes.start([self.args.program], env=env, stdin=subprocess.DEVNULL,
+                                       stdout=self.log, stderr=subprocess.STDOUT)
+        return program, XWindow(self.xserver.env, find_window(self.xserver.env, program, TIMEOUT))
+
+    def opens_at(self, window, size):
+        if not wait_until(lambda: window.geometry().size == size, TIMEOUT):
+            raise AssertionError(f"the window opened at {window.geometry()}, not {size[0]}x{size[1]}")
+        return window.geometry()
+
+    def scaled(self):
+        program, window = self.start()
+        geometry = self.opens_at(window, (2 * CLIENT[0], 2 * CLIENT[1]))
+        script = []
+        first = self.renderer.render(CLIENT, script)
+        self.checker.check("first frame, doubled", geometry, blocks(first, 2), script)
+        print(f"first frame: {geometry}, every pixel of ondavel-render's picture doubled", flush=True)
+
+        # Strip 3 (harmonic 3): its panel begins at client row 630 - 3 x 78
+        # = 396, its drawing area one row lower. The press at window pixel
+        # (401, 799) lies in client pixel (200, 399), the release at (460,
+        # 900) in (230, 450); a mapping that rounded to the nearest client
+        # pixel would make the drag one pixel shorter each way.
+        left, top = geometry.left, geometry.top
+        window.xdotool("mousemove", "--sync", left + 401, top + 799, "mousedown", 1,
+                       "mousemove", "--sync", left + 460, top + 900, "mouseup", 1)
+        script += ["move 200 399", "press 200 399 left", "move 230 450", "release 230 450 left"]
+        dragged = self.renderer.render(CLIENT, script)
+        if dragged == first:
+            raise AssertionError("the drag is meant to change the picture; its places are wrong")
+        self.checker.check("after a drag in strip 3", geometry, blocks(dragged, 2), script)
+        # Kept for a person to look at: the window as the screen shows it.
+        write_png(os.path.join(self.args.out_dir, "screen-after-drag.png"),
+                  self.checker.capture(geometry))
+        print("after a drag: the picture of the same drag in client pixels, doubled", flush=True)
+
+        geometry = window.resize(1001, 901, TIMEOUT)
+        if geometry.size != (1001, 901):
+            raise AssertionError(f"asked for 1001x901, the window is {geometry}")
+        script.append("resize 500 450")
+        resized = self.renderer.render(CLIENT, script)
+        self.checker.check("resized to 1001x901", geometry, blocks(resized, 2, 1001, 901), script)
+        print("window 1001x901: client 500x450 doubled, the last column and row in the face "
+              "colour", flush=True)
+        self.processes.stop(program)
+
+    def overridden(self):
+        program, window = self.start(GDK_SCALE="1")
+        geometry = self.opens_at(window, CLIENT)
+        self.checker.check("GDK_SCALE=1", geometry, self.renderer.render(CLIENT, []), [])
+        print("GDK_SCALE=1: the window unscaled", flush=True)
+        self.processes.stop(program)
+
+    def close(self):
+        self.processes.stop_all()
+        self.xserver.close()
+        self.log.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+
+def end_on_sigterm(signum, _frame):
+    raise SystemExit(f"ended by signal {signum}")
+
+
+def main():
+    signal.signal(signal.SIGTERM, end_on_sigterm)
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--render", required=True)
+    parser.add_argument("--out-dir", required=True)
+    args = parser.parse_args()
+    args.program = os.path.abspath(args.program)
+    args.render = os.path.abspath(args.render)
+    shutil.rmtree(args.out_dir, ignore_errors=True)
+    os.makedirs(args.out_dir)
+    run = Run(args)
+    try:
+        run.scaled()
+        run.overridden()
+    finally:
+        run.close()
+    print("passed")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,30 @@
+// ondavel-icon: draws the program's icon at one size and writes it as PNG.
+// `make icons` runs it for every size of the icon theme; the pictures are
+// kept in the source tree, so no build has to run it.
+//
+//   ondavel-icon SIZE FILE.png
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/offscreen/image_file.h"
+#include "app/icon_picture.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: ondavel-icon SIZE FILE.png\n");
+    return 2;
+  }
+  char* end = nullptr;
+  const long size = std::strtol(argv[1], &end, 10);
+  if (*end != '\0' || size < 8 || size > 4096) {
+    std::fprintf(stderr, "ondavel-icon: SIZE is a whole number from 8 to 4096, not '%s'\n", argv[1]);
+    return 2;
+  }
+  std::string error;
+  if (!ondavel::WritePng(ondavel::DrawIcon(static_cast<int>(size)), argv[2], error)) {
+    std::fprintf(stderr, "ondavel-icon: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
