@@ -3,8 +3,10 @@
 // kept in the source tree, so no build has to run it.
 //
 //   ondavel-icon SIZE FILE.png
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/offscreen/image_file.h"
@@ -21,9 +23,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ondavel-icon: SIZE is a whole number from 8 to 4096, not '%s'\n", argv[1]);
     return 2;
   }
+  std::FILE* out = std::fopen(argv[2], "wb");
+  if (out == nullptr) {
+    std::fprintf(stderr, "ondavel-icon: cannot write %s: %s\n", argv[2], std::strerror(errno));
+    return 1;
+  }
   std::string error;
-  if (!ondavel::WritePng(ondavel::DrawIcon(static_cast<int>(size)), argv[2], error)) {
-    std::fprintf(stderr, "ondavel-icon: %s\n", error.c_str());
+  bool written = ondavel::WritePng(ondavel::DrawIcon(static_cast<int>(size)), out, error);
+  if (std::fclose(out) != 0 && written) {
+    written = false;
+    error = std::strerror(errno);
+  }
+  if (!written) {
+    std::fprintf(stderr, "ondavel-icon: cannot write %s: %s\n", argv[2], error.c_str());
+    std::remove(argv[2]);
     return 1;
   }
   return 0;

@@ -152,7 +152,7 @@ const char* HelpText() {
 Builds the ondavel window without a screen, plays a script of window events on
 it, and writes the window's client area as a picture.
 
-Options (each also as --name=value):
+Options (a value may also follow its option after =, as in --size=300x200):
   --out FILE|-       where the picture goes; - is standard output. Required.
                      An existing file is replaced only once the new picture
                      is complete.
