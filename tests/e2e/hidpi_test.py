@@ -13,10 +13,8 @@ usage: hidpi_test.py --program build/bin/ondavel --render build/bin/ondavel-rend
                      --out-dir DIR
 """
 
-import argparse
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -25,7 +23,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from images import Image, write_png  # noqa: E402
-from processes import Processes, wait_until  # noqa: E402
+from processes import Processes, test_arguments, wait_until  # noqa: E402
 from screen_check import Renderer, ScreenChecker  # noqa: E402
 from xserver import XServer  # noqa: E402
 from xwindow import XWindow, find_window  # noqa: E402
@@ -124,19 +122,8 @@ class Run:
         shutil.rmtree(self.workdir, ignore_errors=True)
 
 
-def end_on_sigterm(signum, _frame):
-    raise SystemExit(f"ended by signal {signum}")
-
-
 def main():
-    signal.signal(signal.SIGTERM, end_on_sigterm)
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--render", required=True)
-    parser.add_argument("--out-dir", required=True)
-    args = parser.parse_args()
-    args.program = os.path.abspath(args.program)
-    args.render = os.path.abspath(args.render)
+    args = test_arguments(__doc__)
     shutil.rmtree(args.out_dir, ignore_errors=True)
     os.makedirs(args.out_dir)
     run = Run(args)

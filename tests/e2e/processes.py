@@ -3,7 +3,9 @@ and ended by that pid, newest first, whatever happens to the test. Should
 the test itself be killed outright, the kernel ends them too (Linux's
 parent-death signal), so that no X server outlives it."""
 
+import argparse
 import ctypes
+import os
 import signal
 import subprocess
 import time
@@ -60,3 +62,24 @@ def wait_until(condition, timeout, interval=0.02):
         if value or time.monotonic() >= deadline:
             return value
         time.sleep(interval)
+
+
+def _end_on_sigterm(signum, _frame):
+    """ctest ends a test that runs too long with a signal: leave through the
+    cleanup, which ends every process started here."""
+    raise SystemExit(f"ended by signal {signum}")
+
+
+def test_arguments(doc):
+    """A real-window test's start: SIGTERM leaves through its cleanup, and
+    its arguments are the program, the renderer (absolute paths) and the
+    folder for what it leaves on failure."""
+    signal.signal(signal.SIGTERM, _end_on_sigterm)
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--render", required=True)
+    parser.add_argument("--out-dir", required=True)
+    args = parser.parse_args()
+    args.program = os.path.abspath(args.program)
+    args.render = os.path.abspath(args.render)
+    return args

@@ -12,10 +12,8 @@ usage: real_window_test.py --program build/bin/ondavel
                            --render build/bin/ondavel-render --out-dir DIR
 """
 
-import argparse
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -26,7 +24,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from processes import Processes, wait_until  # noqa: E402
+from processes import Processes, test_arguments, wait_until  # noqa: E402
 from scenario import (START, MinimizeStep, Move, PointerStep, Press, Release,  # noqa: E402
                       ResizeStep, steps)
 from screen_check import Renderer, ScreenChecker  # noqa: E402
@@ -217,21 +215,8 @@ def check_without_display(program):
             print(f"[no display, {label}] exit code 1, stderr: {lines[0]}", flush=True)
 
 
-def end_on_sigterm(signum, _frame):
-    """ctest ends a test that runs too long with a signal: leave through the
-    cleanup, which ends every process started here."""
-    raise SystemExit(f"ended by signal {signum}")
-
-
 def main():
-    signal.signal(signal.SIGTERM, end_on_sigterm)
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--render", required=True)
-    parser.add_argument("--out-dir", required=True)
-    args = parser.parse_args()
-    args.program = os.path.abspath(args.program)
-    args.render = os.path.abspath(args.render)
+    args = test_arguments(__doc__)
     os.makedirs(args.out_dir, exist_ok=True)
 
     began = time.monotonic()
