@@ -48,8 +48,9 @@ class RenderCli : public ::testing::Test {
     return path;
   }
 
-  static TChildResult Render(std::vector<std::string> args, TChildOptions options = {}) {
-    args.insert(args.begin(), ONDAVEL_RENDER_BIN);
+  static TChildResult Render(std::vector<std::string> args, TChildOptions options = {},
+                             const char* program = ONDAVEL_RENDER_BIN) {
+    args.insert(args.begin(), program);
     options.time_limit_seconds = kTimeLimitSeconds;
     return RunChild(args, options);
   }
@@ -246,6 +247,12 @@ TEST_F(RenderCli, FailedWritesKeepTheEarlierPicture) {
   };
   Write("paint.script", "paint\nset 1 0.5 0\npaint\n");
   fs::create_directory(dir_ / "locked");
+  // The user nobody may not reach the build folder (it may lie under /root):
+  // it runs a copy of the renderer from the test's own folder.
+  fs::create_directory(dir_ / "bin");
+  const fs::path copy = dir_ / "bin" / "ondavel-render";
+  fs::copy_file(ONDAVEL_RENDER_BIN, copy);
+  fs::permissions(copy, fs::perms(0755));
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path out = dir_ / c.file;
@@ -259,7 +266,8 @@ TEST_F(RenderCli, FailedWritesKeepTheEarlierPicture) {
     TChildOptions options;
     options.file_size_limit = c.file_size_limit;
     options.drop_root = c.locked_folder;
-    const TChildResult r = Render(args, options);
+    const TChildResult r =
+        c.locked_folder ? Render(args, options, copy.c_str()) : Render(args, options);
     ExpectOneLine(r, 1, "cannot write " + out.string() + ": " + c.expected);
     EXPECT_EQ(r.stderr_text.find("libpng"), std::string::npos);
     EXPECT_EQ(Read(out), earlier);
