@@ -1,6 +1,8 @@
 #include "platform/offscreen/image_file.h"
 
+#if ONDAVEL_HAVE_PNG
 #include <png.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -73,6 +75,8 @@ bool WritePpm(const TBitmap& image, const std::string& path, std::string& error)
   return Finish(file, path, ok, error);
 }
 
+#if ONDAVEL_HAVE_PNG
+
 bool WritePng(const TBitmap& image, const std::string& path, std::string& error) {
   if (image.Width() < 1 || image.Height() < 1) {
     error = "a PNG needs at least one column and one row; the image is " +
@@ -111,5 +115,14 @@ bool WritePng(const TBitmap& image, const std::string& path, std::string& error)
   png_destroy_write_struct(&png, &info);
   return Finish(file, path, true, error);
 }
+
+#else
+
+bool WritePng(const TBitmap&, const std::string& path, std::string& error) {
+  error = "this build writes PPM only (it was built without libpng): " + path;
+  return false;
+}
+
+#endif
 
 }  // namespace ondavel
