@@ -11,7 +11,7 @@ FUZZ_BIN := build-fuzz/bin/ondavel-fuzz
 FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
 
 .PHONY: all deps configure build run test test-release test-asan test-fuzz fuzz-build fuzz \
-        soak bench screenshots clean
+        cross-test soak bench screenshots clean
 
 all: build
 
@@ -30,6 +30,7 @@ run: build
 # One after the other, also under make -j: each suite uses both cores.
 test:
 	@$(MAKE) --no-print-directory test-release
+	@$(MAKE) --no-print-directory cross-test
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-fuzz
 
@@ -40,6 +41,15 @@ test-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS) --label-exclude e2e
+
+# The program built for i386, AArch64, 32-bit ARM and wasm32 (and for x86-64
+# with the portable arithmetic), its tests run under qemu-user or node, and
+# its pictures compared byte for byte with this build's; see
+# scripts/cross-test. CROSS_TARGETS picks targets (default all).
+CROSS_TARGETS ?=
+cross-test: build
+	@scripts/install-deps test
+	JOBS=$(JOBS) scripts/cross-test $(CROSS_TARGETS)
 
 fuzz-build: deps
 	@cmake --preset fuzz >/dev/null
@@ -68,4 +78,4 @@ screenshots: build
 	./build/bin/ondavel-render --script docs/square-ish.script --out docs/square-ish.png
 
 clean:
-	rm -rf build build-debug build-asan build-fuzz
+	rm -rf build build-debug build-asan build-fuzz build-cross build-cross-*

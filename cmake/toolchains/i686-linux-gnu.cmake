@@ -1,7 +1,6 @@
-# i386 with SSE2 arithmetic for doubles: with the x87 default, doubles would
-# be kept in 80-bit registers and rounded twice, and the double-precision rows
-# would depend on where the compiler spills. The x87 still computes the
-# extended-precision parts, as on x86-64.
+# i386 with SSE2 arithmetic for doubles, as on x86-64: with the x87 default,
+# doubles would be kept in 80-bit registers and rounded twice, and the
+# double-precision rows would depend on where the compiler spills.
 set(ONDAVEL_TRIPLE i686-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(ONDAVEL_QEMU qemu-i386)
