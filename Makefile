@@ -11,7 +11,7 @@ FUZZ_BIN := build-fuzz/bin/ondavel-fuzz
 FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
 
 .PHONY: all deps configure build run test test-release test-asan test-fuzz fuzz-build fuzz \
-        soak bench screenshots install package icons clean
+        cross-test soak bench screenshots install package icons clean
 
 all: build
 
@@ -36,6 +36,7 @@ run: build
 test:
 	@scripts/install-deps test
 	@$(MAKE) --no-print-directory test-release
+	@$(MAKE) --no-print-directory cross-test
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-fuzz
 
@@ -48,6 +49,15 @@ test-asan:
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS) --label-exclude e2e
+
+# The program built for i386, AArch64, 32-bit ARM and wasm32 (and for x86-64
+# with the portable arithmetic), its tests run under qemu-user or node, and
+# its pictures compared byte for byte with this build's; see
+# scripts/cross-test. CROSS_TARGETS picks targets (default all).
+CROSS_TARGETS ?=
+cross-test: build
+	@scripts/install-deps test
+	JOBS=$(JOBS) scripts/cross-test $(CROSS_TARGETS)
 
 fuzz-build:
 	@scripts/install-deps fuzz
@@ -99,4 +109,4 @@ icons: build
 	cmake --build --preset release --target icons
 
 clean:
-	rm -rf build build-debug build-asan build-fuzz
+	rm -rf build build-debug build-asan build-fuzz build-cross build-cross-*

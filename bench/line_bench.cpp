@@ -1,7 +1,7 @@
 // A line's cost follows its visible pixels, not its length: each far line
-// (an end point a billion pixels outside the area) is timed against a near
-// line with the same number of visible pixels, on the canvas of a strip-sized
-// area (556 x 76 inside its one-pixel frame).
+// (an end point a billion pixels or more outside the area) is timed against a
+// near line with the same number of visible pixels, on the canvas of a
+// strip-sized area (556 x 76 inside its one-pixel frame).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -24,6 +24,7 @@ struct TLinePair {
 };
 
 constexpr std::int64_t kFar = 1'000'000'000;
+constexpr std::int64_t kWide = 2'100'000'000;
 
 // Each pair draws the same number of visible pixels.
 constexpr TLinePair kPairs[] = {
@@ -35,6 +36,9 @@ constexpr TLinePair kPairs[] = {
     {"crossing", {278, 0, 279, 76}, {278, -kFar, 300, kFar}},
     // Shallow, across the whole width from a billion columns either side: 556.
     {"across", {0, 38, 556, 40}, {-kFar, 38, kFar, 40}},
+    // The same from the ends of the 32-bit range, where the clipping's
+    // products need 128 bits: 556.
+    {"across-wide", {0, 38, 556, 40}, {-kWide, 38, kWide, 40}},
 };
 
 constexpr int kLinesPerBatch = 1000;
@@ -59,7 +63,7 @@ void BM_FarLine(benchmark::State& state) {
   state.counters["visible"] =
       static_cast<double>(canvas.PixelsWritten()) / (2.0 * kLinesPerBatch * state.iterations());
 }
-BENCHMARK(BM_FarLine)->DenseRange(0, 3)->ArgName("pair")->UseManualTime();
+BENCHMARK(BM_FarLine)->DenseRange(0, 4)->ArgName("pair")->UseManualTime();
 
 }  // namespace
 }  // namespace ondavel::bench

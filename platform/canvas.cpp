@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/int128.h"
+
 namespace ondavel {
 
 namespace {
 
-// 128 bits hold any product of two 64-bit coordinates.
-__extension__ typedef __int128 Wide;
+// 128 bits hold any product of two of the canvas's coordinates.
+using Wide = TInt128;
 
 // Floor and ceiling of a / b for b > 0.
 template <class Int>

@@ -1,6 +1,8 @@
 #include "platform/offscreen/gif_writer.h"
 
+#if ONDAVEL_HAVE_GIF
 #include <gif_lib.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +10,7 @@
 
 namespace ondavel {
 
+#if ONDAVEL_HAVE_GIF
 namespace {
 
 // Every colour the window paints with, and one index left for "unchanged".
@@ -189,5 +192,23 @@ bool TGifWriter::End(std::string& reason) {
   if (closed != GIF_OK) return Failed(error, reason);
   return true;
 }
+
+#else
+
+// Built without giflib (the cross builds): no GIF can be written.
+TGifWriter::~TGifWriter() = default;
+
+bool TGifWriter::Begin(std::FILE*, int, int, int, std::string& reason) {
+  reason = "this build writes no GIF (it was built without giflib)";
+  return false;
+}
+
+bool TGifWriter::AddFrame(const TBitmap&, std::string& reason, const TRowProgress&) {
+  return Begin(nullptr, 0, 0, 0, reason);
+}
+
+bool TGifWriter::End(std::string& reason) { return Begin(nullptr, 0, 0, 0, reason); }
+
+#endif
 
 }  // namespace ondavel

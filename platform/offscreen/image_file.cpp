@@ -1,6 +1,8 @@
 #include "platform/offscreen/image_file.h"
 
+#if ONDAVEL_HAVE_PNG
 #include <png.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -8,6 +10,7 @@
 
 namespace ondavel {
 
+#if ONDAVEL_HAVE_PNG
 namespace {
 
 // What the PNG callbacks learn, kept outside the function that calls setjmp
@@ -69,6 +72,7 @@ bool EncodePng(const TBitmap& image, TPngContext& context, std::vector<unsigned 
 }
 
 }  // namespace
+#endif
 
 void RowToRgb(const TBitmap& image, int y, unsigned char* out) {
   const TPixel* src = image.Row(y);
@@ -94,6 +98,8 @@ bool WritePpm(const TBitmap& image, std::FILE* out, std::string& reason,
   return ok;
 }
 
+#if ONDAVEL_HAVE_PNG
+
 bool WritePng(const TBitmap& image, std::FILE* out, std::string& reason,
               const TRowProgress& progress) {
   if (image.Width() < 1 || image.Height() < 1) {
@@ -109,5 +115,14 @@ bool WritePng(const TBitmap& image, std::FILE* out, std::string& reason,
                                     : "libpng: " + context.message;
   return false;
 }
+
+#else
+
+bool WritePng(const TBitmap&, std::FILE*, std::string& reason, const TRowProgress&) {
+  reason = "this build writes no PNG (it was built without libpng)";
+  return false;
+}
+
+#endif
 
 }  // namespace ondavel
