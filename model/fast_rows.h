@@ -23,4 +23,15 @@ bool StripRow(const THarmonic& harmonic, int k, double u, std::int32_t height, s
 bool SumRow(const THarmonics& harmonics, double u, std::int32_t height, std::int32_t scale,
             std::int32_t* row);
 
+// The rows of columns first .. first + count - 1 (count <= kBatch) of an area
+// `width` wide, at the positions ColumnPosition gives them: rows[i] is
+// decided where decided[i] is true. Branch-free over the columns, so that the
+// compiler can keep several in flight or vectorise.
+inline constexpr int kBatch = 256;
+void StripRows(const THarmonic& harmonic, int k, std::int32_t width, std::int32_t height,
+               std::int32_t first, int count, std::int32_t* rows, bool* decided);
+void SumRows(const THarmonics& harmonics, std::int32_t width, std::int32_t height,
+             std::int32_t scale, std::int32_t first, int count, std::int32_t* rows,
+             bool* decided);
+
 }  // namespace ondavel::fast

@@ -40,6 +40,38 @@ std::int32_t SumRow(const THarmonics& harmonics, double u, std::int32_t height,
   return rules::SumRow<Extended>(harmonics, u, height, scale);
 }
 
+void StripRows(const THarmonic& harmonic, int k, std::int32_t width, std::int32_t height,
+               std::int32_t first, std::int32_t count, std::int32_t* rows) {
+  bool decided[fast::kBatch];
+  while (count > 0) {
+    const int n = count < fast::kBatch ? static_cast<int>(count) : fast::kBatch;
+    fast::StripRows(harmonic, k, width, height, first, n, rows, decided);
+    for (int i = 0; i < n; ++i) {
+      if (!decided[i])
+        rows[i] = rules::StripRow<Extended>(harmonic, k, ColumnPosition(first + i, width), height);
+    }
+    first += n;
+    count -= n;
+    rows += n;
+  }
+}
+
+void SumRows(const THarmonics& harmonics, std::int32_t width, std::int32_t height,
+             std::int32_t scale, std::int32_t first, std::int32_t count, std::int32_t* rows) {
+  bool decided[fast::kBatch];
+  while (count > 0) {
+    const int n = count < fast::kBatch ? static_cast<int>(count) : fast::kBatch;
+    fast::SumRows(harmonics, width, height, scale, first, n, rows, decided);
+    for (int i = 0; i < n; ++i) {
+      if (!decided[i])
+        rows[i] = rules::SumRow<Extended>(harmonics, ColumnPosition(first + i, width), height, scale);
+    }
+    first += n;
+    count -= n;
+    rows += n;
+  }
+}
+
 double AddRatio(double value, std::int64_t delta, std::int64_t size) {
   return rules::AddRatio<Extended>(value, delta, size);
 }

@@ -40,10 +40,20 @@ std::int32_t RoundRow(const Extended& row, std::int32_t height);
 // (fast_rows.h), by the extended rules otherwise.
 std::int32_t StripRow(const THarmonic& harmonic, int k, double u, std::int32_t height);
 
+// The rows of columns first .. first + count - 1 of a strip `width` wide:
+// StripRow at ColumnPosition(x, width) for each, into rows[0 .. count - 1].
+void StripRows(const THarmonic& harmonic, int k, std::int32_t width, std::int32_t height,
+               std::int32_t first, std::int32_t count, std::int32_t* rows);
+
 // Row of the sum at u in a sum view of height Hs, on the scale P (the height
 // of the first strip's panel): round(0.5 * Hs - P * S(u)).
 std::int32_t SumRow(const THarmonics& harmonics, double u, std::int32_t height,
                     std::int32_t scale);
+
+// The rows of columns first .. first + count - 1 of a sum view `width` wide:
+// SumRow at ColumnPosition(x, width) for each.
+void SumRows(const THarmonics& harmonics, std::int32_t width, std::int32_t height,
+             std::int32_t scale, std::int32_t first, std::int32_t count, std::int32_t* rows);
 
 // value + delta / size, the quotient and sum in extended precision, rounded to
 // double when stored: how a drag moves a phase or an amplitude. size >= 1.
