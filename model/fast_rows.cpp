@@ -210,6 +210,15 @@ bool SumRow(const THarmonics& harmonics, double u, std::int32_t height, std::int
   return Decide(v, std::fabs(p) * error + 0x1p-51 * (std::fabs(product) + std::fabs(v)), row);
 }
 
+// The batch loops are also built for AVX2 where GCC can pick a version by
+// processor at run time: the same operations, four columns at a time, with
+// the same results (-ffp-contract=off keeps multiplies and adds apart).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define ONDAVEL_BATCH_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ONDAVEL_BATCH_CLONES
+#endif
+
 // Step 6 for a batch: the row where decided, 0 elsewhere, as doubles.
 inline double DecidedRow(double v, double bound, bool ok, double* decided) {
   const double r = Nearest(v);
@@ -235,6 +244,7 @@ struct Batch {
   }
 };
 
+ONDAVEL_BATCH_CLONES
 void StripRows(const THarmonic& harmonic, int k, std::int32_t width, std::int32_t height,
                std::int32_t first, int count, std::int32_t* rows, bool* decided) {
   const Harmonic h = Prepare(harmonic, k);
@@ -263,6 +273,7 @@ void StripRows(const THarmonic& harmonic, int k, std::int32_t width, std::int32_
   b.Finish(count, rows, decided);
 }
 
+ONDAVEL_BATCH_CLONES
 void SumRows(const THarmonics& harmonics, std::int32_t width, std::int32_t height,
              std::int32_t scale, std::int32_t first, int count, std::int32_t* rows,
              bool* decided) {
