@@ -10,8 +10,8 @@ FUZZ_BIN := build-fuzz/bin/ondavel-fuzz
 # New inputs go to the first folder; the others are read only.
 FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
 
-.PHONY: all deps configure build run test test-release test-asan test-fuzz fuzz-build fuzz \
-        soak bench screenshots clean
+.PHONY: all deps configure build build-portable run test test-release test-asan test-fuzz \
+        fuzz-build fuzz fuzz-arithmetic soak bench sweep screenshots clean
 
 all: build
 
@@ -23,6 +23,11 @@ configure: deps
 
 build: configure
 	@cmake --build --preset release -j $(JOBS)
+
+# The same program with the software extended arithmetic in place of the x87.
+build-portable: deps
+	@cmake --preset portable >/dev/null
+	@cmake --build --preset portable -j $(JOBS)
 
 run: build
 	./build/bin/ondavel
@@ -45,7 +50,8 @@ fuzz-build: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
-# Replays the seeds and the kept corpus, then fuzzes for 60 seconds.
+# Replays the seeds and the kept corpora, then fuzzes the window for 60
+# seconds and the arithmetic for 30.
 test-fuzz: fuzz-build
 	ctest --preset fuzz
 
@@ -53,13 +59,29 @@ fuzz: fuzz-build
 	$(FUZZ_BIN) -max_total_time=$(SECONDS) -timeout=30 -print_final_stats=1 \
 	  -artifact_prefix=build-fuzz/fuzz-artifacts/ $(FUZZ_CORPORA)
 
+# The software arithmetic, its sine and the fast rows against the x87.
+fuzz-arithmetic: fuzz-build
+	build-fuzz/bin/ondavel-fuzz-arithmetic -max_total_time=$(SECONDS) -timeout=30 \
+	  -print_final_stats=1 -artifact_prefix=build-fuzz/fuzz-artifacts/ \
+	  build-fuzz/fuzz-arithmetic-corpus fuzz/arithmetic-corpus
+
 # Two minutes of random drags, clicks and resizes on the real window under
 # Xvfb; see scripts/soak. Not part of `make test`.
 soak: build
 	scripts/soak $(SOAK_SECONDS)
 
-bench: build
+# All the benchmarks of the default build, then its paints side by side with
+# those of the software-arithmetic build.
+bench: build build-portable
 	./build/bin/ondavel-bench
+	bench/portable_vs_default.sh
+
+# The fast and the software rows against the x87's over large generated sets
+# (about 10^9 rows per path at the default scale; several minutes on two
+# cores). Not part of `make test`.
+SWEEP_SCALE ?= 4
+sweep: build
+	./build/bin/ondavel-sweep --scale $(SWEEP_SCALE)
 
 # The README's pictures, drawn by ondavel-render: the window as it opens, and
 # after the drags in docs/square-ish.script.
@@ -68,4 +90,4 @@ screenshots: build
 	./build/bin/ondavel-render --script docs/square-ish.script --out docs/square-ish.png
 
 clean:
-	rm -rf build build-debug build-asan build-fuzz
+	rm -rf build build-portable build-debug build-asan build-fuzz

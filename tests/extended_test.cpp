@@ -4,6 +4,7 @@
 // processors) only the tests that need no oracle are built.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -292,7 +293,72 @@ TEST(Rows, SoftwareAndFastRowsAgreeWithTheX87s) {
   EXPECT_LT(fast_open, 60'000);
 }
 
+TEST(Rows, BatchesOfColumnsAgreeWithTheX87s) {
+  // Whole widths, odd heights among them, and widths from 2051 on, where
+  // some positions need the extended quotient.
+  std::mt19937_64 random(12);
+  int open = 0, total = 0;
+  for (std::int32_t width : {1, 2, 7, 556, 1918, 2051, 2052, 3838, 4096}) {
+    for (int trial = 0; trial < 4; ++trial) {
+      const RowCase c = RandomRowCase(random);
+      const auto height = static_cast<std::int32_t>(2 * (random() % 300) + 1 + trial % 2);
+      for (std::int32_t first = 0; first < width; first += fast::kBatch) {
+        const int n = std::min<std::int32_t>(fast::kBatch, width - first);
+        std::int32_t rows[fast::kBatch];
+        bool decided[fast::kBatch];
+        fast::StripRows(c.harmonics[c.k], c.k, width, height, first, n, rows, decided);
+        for (int i = 0; i < n; ++i) {
+          const double u = X87Extended::RoundedQuotient(2 * std::int64_t{first + i}, width);
+          ++total;
+          if (!decided[i]) {
+            ++open;
+            continue;
+          }
+          ASSERT_EQ(rows[i], rules::StripRow<X87Extended>(c.harmonics[c.k], c.k, u, height))
+              << "column " << first + i << " of " << width;
+        }
+        fast::SumRows(c.harmonics, width, height, c.scale, first, n, rows, decided);
+        for (int i = 0; i < n; ++i) {
+          const double u = X87Extended::RoundedQuotient(2 * std::int64_t{first + i}, width);
+          if (decided[i]) {
+            ASSERT_EQ(rows[i], rules::SumRow<X87Extended>(c.harmonics, u, height, c.scale))
+                << "column " << first + i << " of " << width;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_LT(open, total / 10);
+}
+
 #endif  // ONDAVEL_HAS_X87
+
+TEST(Rows, BatchesAreTheRowsAtTheColumnPositions) {
+  // Whatever decides them, the batch rows are the single rows at the
+  // columns' positions, also for flat harmonics and where the double path
+  // cannot be used (a huge phase).
+  THarmonics h;
+  ResetToDefaults(h);
+  h[2] = THarmonic{0.0, 0.3};
+  h[4] = THarmonic{-1.5, 0.25};
+  h[5] = THarmonic{1.0, 1e7};
+  for (std::int32_t width : {1, 3, 556, 2051, 3001}) {
+    std::vector<std::int32_t> rows(static_cast<std::size_t>(width));
+    for (std::int32_t height : {1, 76, 91}) {
+      for (int k = 1; k <= kHarmonicCount; ++k) {
+        StripRows(h[k], k, width, height, 0, width, rows.data());
+        for (std::int32_t x = 0; x < width; ++x)
+          ASSERT_EQ(rows[static_cast<std::size_t>(x)],
+                    StripRow(h[k], k, ColumnPosition(x, width), height))
+              << "k " << k << ", column " << x << " of " << width << ", H " << height;
+      }
+      SumRows(h, width, height, 78, 0, width, rows.data());
+      for (std::int32_t x = 0; x < width; ++x)
+        ASSERT_EQ(rows[static_cast<std::size_t>(x)], SumRow(h, ColumnPosition(x, width), height, 78))
+            << "column " << x << " of " << width << ", H " << height;
+    }
+  }
+}
 
 TEST(FastRows, AreAvailableWhereDoublesAreDoubles) {
   EXPECT_TRUE(fast::Available());
