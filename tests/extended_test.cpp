@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -333,6 +334,28 @@ TEST(Rows, BatchesOfColumnsAgreeWithTheX87s) {
 
 #endif  // ONDAVEL_HAS_X87
 
+// On every processor: the software sine gives FSIN's recorded results.
+struct RecordedSine {
+  int argument_negative, argument_exponent;
+  std::uint64_t argument_significand;
+  int result_negative, result_exponent;
+  std::uint64_t result_significand;
+};
+constexpr RecordedSine kRecordedSines[] = {
+#include "tests/support/fsin_table.inc"
+};
+
+TEST(SoftSine, GivesTheResultsRecordedFromFsin) {
+  for (const RecordedSine& r : kRecordedSines) {
+    const SoftExtended x = SoftExtended::FromParts(r.argument_negative != 0, r.argument_exponent,
+                                                   r.argument_significand);
+    const SoftExtended s = Sine(x);
+    EXPECT_EQ(s.negative(), r.result_negative != 0) << r.argument_significand;
+    EXPECT_EQ(s.exponent(), r.result_exponent) << r.argument_significand;
+    EXPECT_EQ(s.significand(), r.result_significand) << r.argument_significand;
+  }
+}
+
 TEST(Rows, BatchesAreTheRowsAtTheColumnPositions) {
   // Whatever decides them, the batch rows are the single rows at the
   // columns' positions, also for flat harmonics and where the double path
@@ -361,10 +384,15 @@ TEST(Rows, BatchesAreTheRowsAtTheColumnPositions) {
 }
 
 TEST(FastRows, AreAvailableWhereDoublesAreDoubles) {
-  EXPECT_TRUE(fast::Available());
+  std::int32_t row;
+  ASSERT_EQ(fast::Available(), FLT_EVAL_METHOD == 0);
+  if (!fast::Available()) {
+    // Doubles in wider registers: nothing is decided in double.
+    EXPECT_FALSE(fast::StripRow({1.0, 0.0}, 1, ColumnPosition(69, 556), 76, &row));
+    return;
+  }
   // A row on an exact half is always left to the extended rules: harmonic 1
   // at u = 0.5 with H = 91 (0.5 - sin(pi) * 0.45 lies within 2^-60 of 0.5).
-  std::int32_t row;
   EXPECT_FALSE(fast::StripRow({1.0, 0.0}, 1, 0.5, 91, &row));
   // An amplitude of 0 is exactly the half 45.5, which rounds to even.
   ASSERT_TRUE(fast::StripRow({0.0, 0.3}, 2, 0.7, 91, &row));

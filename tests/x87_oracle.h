@@ -73,8 +73,8 @@ inline Parts PartsOf(long double v) {
 }
 inline Parts PartsOf(const X87Extended& x) { return PartsOf(x.value()); }
 
-// The finite x87 value (-1)^negative * significand * 2^(exponent - 63), the
-// significand normalised and the exponent within the normal range.
+// The finite x87 value (-1)^negative * significand * 2^(exponent - 63), which
+// must be representable (subnormals included).
 inline long double X87Of(bool negative, std::int32_t exponent, std::uint64_t significand) {
   unsigned char bytes[sizeof(long double)] = {};
   if (significand != 0) {
@@ -82,8 +82,13 @@ inline long double X87Of(bool negative, std::int32_t exponent, std::uint64_t sig
       significand <<= 1;
       --exponent;
     }
+    int biased = exponent + 16383;
+    if (biased < 1) {  // a subnormal: the exponent field 0 stands for 1
+      significand = 1 - biased < 64 ? significand >> (1 - biased) : 0;
+      biased = 0;
+    }
     std::memcpy(bytes, &significand, 8);
-    const unsigned top = static_cast<unsigned>(exponent + 16383) | (negative ? 0x8000u : 0u);
+    const unsigned top = static_cast<unsigned>(biased) | (negative ? 0x8000u : 0u);
     bytes[8] = static_cast<unsigned char>(top & 0xFF);
     bytes[9] = static_cast<unsigned char>(top >> 8);
   } else if (negative) {
