@@ -10,8 +10,9 @@ FUZZ_BIN := build-fuzz/bin/ondavel-fuzz
 # New inputs go to the first folder; the others are read only.
 FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
 
-.PHONY: all deps configure build run test test-release test-asan test-fuzz fuzz-build fuzz \
-        cross-test soak bench screenshots install package icons clean
+.PHONY: all deps configure build build-portable run test test-release test-asan test-fuzz \
+        fuzz-build fuzz fuzz-arithmetic cross-test soak bench sweep screenshots install package \
+        icons clean
 
 all: build
 
@@ -28,6 +29,11 @@ configure: deps
 
 build: configure
 	@cmake --build --preset release -j $(JOBS)
+
+# The same program with the software extended arithmetic in place of the x87.
+build-portable: deps
+	@cmake --preset portable >/dev/null
+	@cmake --build --preset portable -j $(JOBS)
 
 run: build
 	./build/bin/ondavel
@@ -64,7 +70,8 @@ fuzz-build:
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
-# Replays the seeds and the kept corpus, then fuzzes for 60 seconds.
+# Replays the seeds and the kept corpora, then fuzzes the window for 60
+# seconds and the arithmetic for 30.
 test-fuzz: fuzz-build
 	ctest --preset fuzz
 
@@ -72,16 +79,32 @@ fuzz: fuzz-build
 	$(FUZZ_BIN) -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \
 	  -artifact_prefix=build-fuzz/fuzz-artifacts/ $(FUZZ_CORPORA)
 
+# The software arithmetic, its sine and the fast rows against the x87.
+fuzz-arithmetic: fuzz-build
+	build-fuzz/bin/ondavel-fuzz-arithmetic -max_total_time=$(FUZZ_SECONDS) -timeout=30 \
+	  -print_final_stats=1 -artifact_prefix=build-fuzz/fuzz-artifacts/ \
+	  build-fuzz/fuzz-arithmetic-corpus fuzz/arithmetic-corpus
+
 # Two minutes of random drags, clicks and resizes on the real window under
 # Xvfb; see scripts/soak. Not part of `make test`.
 soak: build
 	@scripts/install-deps soak
 	scripts/soak $(SOAK_SECONDS)
 
+# All the benchmarks of the default build, then its paints side by side with
+# those of the software-arithmetic build.
 bench:
 	@scripts/install-deps bench
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory build build-portable
 	./build/bin/ondavel-bench
+	bench/portable_vs_default.sh
+
+# The fast and the software rows against the x87's over large generated sets
+# (about 10^9 rows per path at the default scale; several minutes on two
+# cores). Not part of `make test`.
+SWEEP_SCALE ?= 4
+sweep: build
+	./build/bin/ondavel-sweep --scale $(SWEEP_SCALE)
 
 # The README's pictures, drawn by ondavel-render: the window as it opens,
 # after the drags in docs/square-ish.script, and those drags animated, a
@@ -109,4 +132,4 @@ icons: build
 	cmake --build --preset release --target icons
 
 clean:
-	rm -rf build build-debug build-asan build-fuzz build-cross build-cross-*
+	rm -rf build build-portable build-debug build-asan build-fuzz build-cross build-cross-*

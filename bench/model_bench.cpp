@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "model/harmonics.h"
+#include "model/row_rules.h"
+#include "model/soft_extended.h"
 #include "model/x87_sine.h"
 
 namespace ondavel {
@@ -45,6 +47,7 @@ void BM_SumRows(benchmark::State& state) {
 }
 BENCHMARK(BM_SumRows)->Arg(556)->Arg(3840);
 
+#if ONDAVEL_HAS_X87
 // The floor: the sine instruction alone, on arguments like those above.
 void BM_SineAlone(benchmark::State& state) {
   long double x = 0.1L;
@@ -58,6 +61,36 @@ void BM_SineAlone(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * 1000, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SineAlone);
+#endif
+
+// The software sine, in the same chain.
+void BM_SoftSineAlone(benchmark::State& state) {
+  SoftExtended x(0.1);
+  const SoftExtended one(1.0), half(0.5);
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) x = Sine(x + one) + half;
+    benchmark::DoNotOptimize(x);
+  }
+  state.counters["sines/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1000, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SoftSineAlone);
+
+// Strip rows by the extended rules alone, in the software arithmetic (what a
+// build without the x87 pays for a row the double path leaves open).
+void BM_SoftStripRows(benchmark::State& state) {
+  const std::int32_t width = 556;
+  const THarmonic h{1.0, 0.125};
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (std::int32_t x = 0; x < width; ++x)
+      sum += rules::StripRow<SoftExtended>(h, 3, ColumnPosition(x, width), 78);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * width,
+                                                benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SoftStripRows);
 
 }  // namespace
 }  // namespace ondavel

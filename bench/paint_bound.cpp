@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "model/x87_sine.h"
 #include "platform/color.h"
 
 namespace ondavel::bench {
@@ -17,8 +16,9 @@ TPaintBound::TPaintBound(int client_width, int client_height)
 void TPaintBound::AddArguments(const THarmonic& harmonic, int k, std::int32_t width,
                                int sample_passes) {
   auto add = [&](std::int32_t x) {
-    const long double turns = static_cast<long double>(k) * ColumnPosition(x, width) + harmonic.Phase;
-    arguments_.push_back(turns * kTwoPi);
+    using E = BoundArithmetic;
+    const E turns = E(k) * E(ColumnPosition(x, width)) + E(harmonic.Phase);
+    arguments_.push_back(turns * E::TwoPi());
   };
   for (std::int32_t x = 0; x < width; ++x) add(x);
   for (int pass = 0; pass < sample_passes; ++pass)
@@ -40,8 +40,8 @@ std::uint64_t TPaintBound::PixelsCleared() const {
 }
 
 void TPaintBound::Run() {
-  long double sum = 0.0L;
-  for (long double a : arguments_) sum += ExtendedSine(a);
+  BoundArithmetic sum;
+  for (const BoundArithmetic& a : arguments_) sum = sum + Sine(a);
   benchmark::DoNotOptimize(sum);
   const TPixel face = ToPixel(clBtnFace);
   for (const TRect& r : cleared_)

@@ -7,10 +7,20 @@
 #include <vector>
 
 #include "model/harmonics.h"
+#include "model/soft_extended.h"
+#include "model/x87_extended.h"
 #include "platform/bitmap.h"
 #include "platform/geometry.h"
 
 namespace ondavel::bench {
+
+// The bound's sine is the x87's FSIN wherever there is one, whichever
+// arithmetic the program itself was built with.
+#if ONDAVEL_HAS_X87
+using BoundArithmetic = X87Extended;
+#else
+using BoundArithmetic = SoftExtended;
+#endif
 
 class TPaintBound {
  public:
@@ -34,7 +44,7 @@ class TPaintBound {
  private:
   void AddArguments(const THarmonic& harmonic, int k, std::int32_t width, int sample_passes);
 
-  std::vector<long double> arguments_;
+  std::vector<BoundArithmetic> arguments_;
   std::vector<TRect> cleared_;
   TBitmap target_;
 };

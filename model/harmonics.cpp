@@ -1,66 +1,79 @@
 #include "model/harmonics.h"
 
-#include <cmath>
-
-#include "model/x87_sine.h"
+#include "model/fast_rows.h"
+#include "model/row_rules.h"
 
 namespace ondavel {
-
-namespace {
-constexpr long double kScale = 0.45L;  // amplitude 1 reaches 0.45 of the height
-}  // namespace
 
 void ResetToDefaults(THarmonics& harmonics) {
   for (int k = 1; k <= kHarmonicCount; ++k) harmonics[k] = THarmonic{1.0, 0.0};
 }
 
 double ColumnPosition(std::int64_t x, std::int64_t width) {
-  const long double twice = static_cast<long double>(2 * x);
-  return static_cast<double>(twice / static_cast<long double>(width));
+  return rules::ColumnPosition<Extended>(x, width);
 }
 
-long double Contribution(const THarmonic& harmonic, int k, double u) {
-  const long double turns = static_cast<long double>(k) * u + harmonic.Phase;
-  const long double sine = ExtendedSine(turns * kTwoPi);
-  return sine * (kScale * harmonic.Amplitude);
+Extended Contribution(const THarmonic& harmonic, int k, double u) {
+  return rules::Contribution<Extended>(harmonic, k, u);
 }
 
 double SumAt(const THarmonics& harmonics, double u) {
-  double sum = 0.0;
-  for (int k = 1; k <= kHarmonicCount; ++k) {
-    // The addition is extended; storing it rounds to double, as the x87 does.
-    sum = static_cast<double>(static_cast<long double>(sum) + Contribution(harmonics[k], k, u));
-  }
-  return sum;
+  return rules::SumAt<Extended>(harmonics, u);
 }
 
 std::int32_t ZeroLine(std::int32_t height) { return height / 2; }
 
-std::int32_t RoundRow(long double row, std::int32_t height) {
-  if (std::isnan(row)) return ZeroLine(height);
-  // Saturate before converting: a conversion of an out-of-range value to an
-  // integer is undefined. Every row beyond a limit rounds to that limit or
-  // past it, and every row within them rounds to a 32-bit integer.
-  constexpr long double kMax = 2147483647.0L;
-  constexpr long double kMin = -2147483648.0L;
-  if (row > kMax) return INT32_MAX;
-  if (row < kMin) return INT32_MIN;
-  return RoundToInt32(row);  // half to even
+std::int32_t RoundRow(const Extended& row, std::int32_t height) {
+  return rules::RoundRow(row, height);
 }
 
 std::int32_t StripRow(const THarmonic& harmonic, int k, double u, std::int32_t height) {
-  const long double value = Contribution(harmonic, k, u);
-  return RoundRow((0.5L - value) * height, height);
+  std::int32_t row;
+  if (fast::StripRow(harmonic, k, u, height, &row)) return row;
+  return rules::StripRow<Extended>(harmonic, k, u, height);
 }
 
 std::int32_t SumRow(const THarmonics& harmonics, double u, std::int32_t height,
                     std::int32_t scale) {
-  const double sum = SumAt(harmonics, u);
-  return RoundRow(0.5L * height - static_cast<long double>(scale) * sum, height);
+  std::int32_t row;
+  if (fast::SumRow(harmonics, u, height, scale, &row)) return row;
+  return rules::SumRow<Extended>(harmonics, u, height, scale);
+}
+
+void StripRows(const THarmonic& harmonic, int k, std::int32_t width, std::int32_t height,
+               std::int32_t first, std::int32_t count, std::int32_t* rows) {
+  bool decided[fast::kBatch];
+  while (count > 0) {
+    const int n = count < fast::kBatch ? static_cast<int>(count) : fast::kBatch;
+    fast::StripRows(harmonic, k, width, height, first, n, rows, decided);
+    for (int i = 0; i < n; ++i) {
+      if (!decided[i])
+        rows[i] = rules::StripRow<Extended>(harmonic, k, ColumnPosition(first + i, width), height);
+    }
+    first += n;
+    count -= n;
+    rows += n;
+  }
+}
+
+void SumRows(const THarmonics& harmonics, std::int32_t width, std::int32_t height,
+             std::int32_t scale, std::int32_t first, std::int32_t count, std::int32_t* rows) {
+  bool decided[fast::kBatch];
+  while (count > 0) {
+    const int n = count < fast::kBatch ? static_cast<int>(count) : fast::kBatch;
+    fast::SumRows(harmonics, width, height, scale, first, n, rows, decided);
+    for (int i = 0; i < n; ++i) {
+      if (!decided[i])
+        rows[i] = rules::SumRow<Extended>(harmonics, ColumnPosition(first + i, width), height, scale);
+    }
+    first += n;
+    count -= n;
+    rows += n;
+  }
 }
 
 double AddRatio(double value, std::int64_t delta, std::int64_t size) {
-  return static_cast<double>(value + static_cast<long double>(delta) / size);
+  return rules::AddRatio<Extended>(value, delta, size);
 }
 
 std::int32_t SampleColumn(std::int32_t width, int j) {

@@ -2,44 +2,17 @@
 // that turn a pixel column into a position along the waveform and a value into
 // a pixel row. Nothing here knows about windows or drawing.
 //
-// Arithmetic: intermediates are long double (a 64-bit significand on x86);
+// Arithmetic: intermediates are extended (a 64-bit significand, extended.h);
 // only the position u and the running sum S are rounded to double, u once when
 // it is formed and S after each addition. The model's fields are doubles.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
+#include "model/extended.h"
+#include "model/harmonic.h"
+
 namespace ondavel {
-
-// One harmonic. Amplitude 1.0 swings 0.45 of a strip's height either side of
-// its centre; Phase is in periods of this harmonic. Neither is limited.
-struct THarmonic {
-  double Amplitude = 0.0;
-  double Phase = 0.0;
-};
-
-inline constexpr int kHarmonicCount = 5;
-inline constexpr int kSampleCount = 21;  // samples j = 0 .. 20
-
-// The five harmonics, indexed 1 to 5 by order (the index is also the Tag of
-// the strip that shows it). Starts zeroed; the defaults come from
-// ResetToDefaults.
-class THarmonics {
- public:
-  THarmonic& operator[](int k) { return items_[Slot(k)]; }
-  const THarmonic& operator[](int k) const { return items_[Slot(k)]; }
-
- private:
-  // An order outside 1..5 is a programming error; it is clamped rather than
-  // allowed to index outside the array.
-  static std::size_t Slot(int k) {
-    if (k < 1) k = 1;
-    if (k > kHarmonicCount) k = kHarmonicCount;
-    return static_cast<std::size_t>(k - 1);
-  }
-  std::array<THarmonic, kHarmonicCount> items_{};
-};
 
 // Every harmonic to Amplitude 1.0, Phase 0.0.
 void ResetToDefaults(THarmonics& harmonics);
@@ -50,7 +23,7 @@ double ColumnPosition(std::int64_t x, std::int64_t width);
 
 // Contribution of harmonic k (1..5) at position u:
 // sin(2*pi*(k*u + Phase)) * (0.45 * Amplitude), in extended precision.
-long double Contribution(const THarmonic& harmonic, int k, double u);
+Extended Contribution(const THarmonic& harmonic, int k, double u);
 
 // The sum S(u) of the five contributions, added in order 1..5 to a double.
 double SumAt(const THarmonics& harmonics, double u);
@@ -60,15 +33,27 @@ std::int32_t ZeroLine(std::int32_t height);
 
 // Rounds a row half to even and saturates it to 32 bits; a NaN gives the zero
 // line of an area of the given height.
-std::int32_t RoundRow(long double row, std::int32_t height);
+std::int32_t RoundRow(const Extended& row, std::int32_t height);
 
 // Row of harmonic k at u in a strip of height H: round((0.5 - t_k(u)) * H).
+// Decided in double precision where that is provably the same row
+// (fast_rows.h), by the extended rules otherwise.
 std::int32_t StripRow(const THarmonic& harmonic, int k, double u, std::int32_t height);
+
+// The rows of columns first .. first + count - 1 of a strip `width` wide:
+// StripRow at ColumnPosition(x, width) for each, into rows[0 .. count - 1].
+void StripRows(const THarmonic& harmonic, int k, std::int32_t width, std::int32_t height,
+               std::int32_t first, std::int32_t count, std::int32_t* rows);
 
 // Row of the sum at u in a sum view of height Hs, on the scale P (the height
 // of the first strip's panel): round(0.5 * Hs - P * S(u)).
 std::int32_t SumRow(const THarmonics& harmonics, double u, std::int32_t height,
                     std::int32_t scale);
+
+// The rows of columns first .. first + count - 1 of a sum view `width` wide:
+// SumRow at ColumnPosition(x, width) for each.
+void SumRows(const THarmonics& harmonics, std::int32_t width, std::int32_t height,
+             std::int32_t scale, std::int32_t first, std::int32_t count, std::int32_t* rows);
 
 // value + delta / size, the quotient and sum in extended precision, rounded to
 // double when stored: how a drag moves a phase or an amplitude. size >= 1.

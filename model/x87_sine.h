@@ -1,11 +1,16 @@
-// The sine the waveforms are drawn with: the x87 FSIN instruction, applied to
-// a 64-bit-significand argument; and the rounding of a row to an integer.
-// This header is the only place in the program that knows about the x87 unit.
+// The x87 FSIN instruction, applied to a 64-bit-significand argument, and the
+// rounding of a row to an integer by FISTP: the definition of the drawing
+// rules' sine wherever the x87 exists (x87_extended.h builds the rules'
+// arithmetic on it; soft_extended.h computes the same elsewhere).
 //
 // Rows whose exact value is a half are decided by the last bit of this sine, so
-// on x86 it must be FSIN itself and not the C library's sinl (which is
-// correctly rounded and differs from FSIN in the last bit for some arguments).
+// it must be FSIN itself and not the C library's sinl (which is correctly
+// rounded and differs from FSIN in the last bit for some arguments).
 #pragma once
+
+#include "model/x87_available.h"
+
+#if ONDAVEL_HAS_X87
 
 #include <cmath>
 #include <cstdint>
@@ -16,10 +21,6 @@ namespace ondavel {
 // The extended-precision 2*pi of the drawing rules, and the constant used to
 // reduce arguments too large for FSIN.
 inline constexpr long double kTwoPi = 6.283185307179586477L;
-
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-
-inline constexpr bool kSineIsX87 = true;
 
 // Exact remainder of x by kTwoPi, as FPREM1 computes it. FPREM1 reduces the
 // exponent by at most 63 per step and sets C2 (bit 2 of the status word's high
@@ -56,21 +57,6 @@ inline std::int32_t RoundToInt32(long double x) {
   return rounded;
 }
 
-#else
-
-// Elsewhere the best sine of this target's long double stands in; rows within
-// its last-bit error of a half may fall on the neighbouring row.
-inline constexpr bool kSineIsX87 = false;
-
-inline long double ExtendedSine(long double x) {
-  if (!std::isfinite(x)) return std::numeric_limits<long double>::quiet_NaN();
-  return std::sin(x);
-}
-
-inline std::int32_t RoundToInt32(long double x) {
-  return static_cast<std::int32_t>(std::nearbyint(x));
-}
+}  // namespace ondavel
 
 #endif
-
-}  // namespace ondavel

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "model/harmonics.h"
-#include "model/x87_sine.h"
 
 namespace ondavel {
 namespace {
@@ -18,11 +17,6 @@ THarmonics Defaults() {
   ResetToDefaults(h);
   return h;
 }
-
-// Rows decided by the last bit of the sine need the x87 FSIN.
-#define REQUIRE_X87_SINE()                                                              \
-  if (!kSineIsX87) GTEST_SKIP() << "this target has no x87 FSIN; rows that lie on an " \
-                                   "exact half may differ by one here"
 
 TEST(Harmonics, StartZeroedAndResetToUnitAmplitudeAndZeroPhase) {
   THarmonics h;
@@ -67,7 +61,7 @@ struct RowCase {
   int column;
   int height;
   int row;
-  bool needs_x87;
+  bool decided_by_last_bit;  // of the sine
 };
 
 // Test names and failure messages show the case's description, not its bytes.
@@ -77,7 +71,6 @@ class StripRowCases : public testing::TestWithParam<RowCase> {};
 
 TEST_P(StripRowCases, LiesOnTheExpectedRow) {
   const RowCase& c = GetParam();
-  if (c.needs_x87) REQUIRE_X87_SINE();
   EXPECT_EQ(StripRow(c.harmonic, 1, ColumnPosition(c.column, 556), c.height), c.row) << c.what;
 }
 
@@ -137,7 +130,6 @@ TEST(StripRow, PlainDoubleArithmeticWouldPutColumn139OneRowHigher) {
   const double u = 278.0 / 556.0;
   const double row = std::nearbyint((0.5 - std::sin(6.283185307179586 * u) * (0.45 * 1.0)) * 91);
   EXPECT_EQ(row, 45.0);
-  REQUIRE_X87_SINE();
   EXPECT_EQ(StripRow({1.0, 0.0}, 1, u, 91), 46);
 }
 
@@ -187,20 +179,23 @@ TEST(Rows, ExtremeValuesSaturateOrFallOnTheZeroLine) {
   THarmonics h = Defaults();
   h[2].Amplitude = inf;
   EXPECT_EQ(SumRow(h, u, 238, 78), INT32_MIN);
-  EXPECT_EQ(RoundRow(2147483647.5L, 10), INT32_MAX);
-  EXPECT_EQ(RoundRow(-2147483648.5L, 10), INT32_MIN);
-  EXPECT_EQ(RoundRow(2.5L, 10), 2);
-  EXPECT_EQ(RoundRow(3.5L, 10), 4);
-  EXPECT_EQ(RoundRow(-2.5L, 10), -2);
+  EXPECT_EQ(RoundRow(Extended(2147483647.5), 10), INT32_MAX);
+  EXPECT_EQ(RoundRow(Extended(-2147483648.5), 10), INT32_MIN);
+  EXPECT_EQ(RoundRow(Extended(2.5), 10), 2);
+  EXPECT_EQ(RoundRow(Extended(3.5), 10), 4);
+  EXPECT_EQ(RoundRow(Extended(-2.5), 10), -2);
 }
 
 TEST(ExtendedSine, LargeArgumentsAreReducedNotReturned) {
-  for (long double x : {0x1p63L, -0x1p63L, 1e30L, 1e4000L}) {
-    const long double s = ExtendedSine(x);
-    EXPECT_LE(std::fabs(s), 1.0L) << static_cast<double>(x);
+  const Extended huge = Extended(1e300) * Extended(1e300) * Extended(1e300) *
+                        Extended(1e300) * Extended(1e300) * Extended(1e300);  // 1e1800
+  for (const Extended& x : {Extended(0x1p63), Extended(-0x1p63), Extended(1e30), huge, -huge}) {
+    const Extended s = Sine(x);
+    EXPECT_FALSE(IsNaN(s)) << ToDouble(x);
+    EXPECT_FALSE(s > Extended(1.0) || s < Extended(-1.0)) << ToDouble(x);
   }
-  EXPECT_TRUE(std::isnan(ExtendedSine(std::numeric_limits<long double>::infinity())));
-  EXPECT_TRUE(std::isnan(ExtendedSine(std::numeric_limits<long double>::quiet_NaN())));
+  EXPECT_TRUE(IsNaN(Sine(Extended(std::numeric_limits<double>::infinity()))));
+  EXPECT_TRUE(IsNaN(Sine(Extended(std::numeric_limits<double>::quiet_NaN()))));
 }
 
 TEST(ColumnPosition, IsAnExtendedQuotientRoundedToDouble) {

@@ -14,10 +14,12 @@
 
 namespace ondavel {
 
-// row(u) gives the pixel row of the plotted value at position u.
-template <class RowAt>
+// row(u) gives the pixel row of the plotted value at position u;
+// column_rows(first, count, rows) the rows of columns first .. first + count
+// - 1 at once (the same as row at their positions, computed faster).
+template <class RowAt, class ColumnRows>
 void PaintPlot(TCanvas& canvas, std::int32_t width, std::int32_t height, RowAt row,
-               bool join_samples) {
+               ColumnRows column_rows, bool join_samples) {
   const std::int32_t zero = ZeroLine(height);
 
   canvas.Pen.Color = clGray;
@@ -27,12 +29,18 @@ void PaintPlot(TCanvas& canvas, std::int32_t width, std::int32_t height, RowAt r
   // Every step of the curve leaves its end pixel undrawn, so the curve's own
   // point in the last column is never set.
   canvas.Pen.Color = clBlack;
-  for (std::int32_t x = 0; x < width; ++x) {
-    const std::int32_t y = row(ColumnPosition(x, width));
-    if (x == 0) {
-      canvas.MoveTo(0, y);
-    } else {
-      canvas.LineTo(x, y);
+  constexpr std::int32_t kChunk = 512;
+  std::int32_t rows[kChunk];
+  for (std::int32_t first = 0; first < width; first += kChunk) {
+    const std::int32_t count = width - first < kChunk ? width - first : kChunk;
+    column_rows(first, count, rows);
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::int32_t x = first + i;
+      if (x == 0) {
+        canvas.MoveTo(0, rows[i]);
+      } else {
+        canvas.LineTo(x, rows[i]);
+      }
     }
   }
 

@@ -8,7 +8,11 @@ void PaintSumView(TCanvas& canvas, std::int32_t width, std::int32_t height, std:
                   const THarmonics& harmonics) {
   PaintPlot(
       canvas, width, height,
-      [&](double u) { return SumRow(harmonics, u, height, scale); }, /*join_samples=*/true);
+      [&](double u) { return SumRow(harmonics, u, height, scale); },
+      [&](std::int32_t first, std::int32_t count, std::int32_t* rows) {
+        SumRows(harmonics, width, height, scale, first, count, rows);
+      },
+      /*join_samples=*/true);
 }
 
 }  // namespace ondavel
