@@ -74,7 +74,10 @@ TEST(SoftExtended, SpecialValuesFollowIeee) {
   EXPECT_TRUE(std::signbit(ToDouble(Sine(-zero))));
 }
 
-#if ONDAVEL_HAS_X87
+// The live x87 as the oracle, where there is one to trust: qemu's emulation
+// of it (the i386 cross build) keeps only double precision, and there the
+// results recorded from a real FSIN below stand in for it.
+#if ONDAVEL_HAS_X87 && !defined(ONDAVEL_X87_EMULATED)
 
 // Random extended values of many shapes: random bits, runs of ones and
 // zeros (which make ties and carries), doubles, integers.
@@ -332,7 +335,7 @@ TEST(Rows, BatchesOfColumnsAgreeWithTheX87s) {
   EXPECT_LT(open, total / 10);
 }
 
-#endif  // ONDAVEL_HAS_X87
+#endif  // ONDAVEL_HAS_X87 && !defined(ONDAVEL_X87_EMULATED)
 
 // On every processor: the software sine gives FSIN's recorded results.
 struct RecordedSine {
