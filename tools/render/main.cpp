@@ -1,7 +1,9 @@
 // ondavel-render: builds the program's window on an offscreen surface, plays a
 // script of window events, and writes the client area as a picture (PNG, PPM,
 // or an animated GIF with a frame for each paint). See HelpText().
+#ifndef __wasi__
 #include <csignal>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <istream>
@@ -75,9 +77,11 @@ bool WriteAnimation(const TRenderOptions& options, const std::vector<TScriptEven
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef __wasi__  // WASI has no signals
   // Past a file-size limit a write then fails with EFBIG, reported as any
   // other failed write, instead of the signal ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
 
   TRenderOptions options;
   std::string error;

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <filesystem>
 #include <optional>
 
 #include "tools/render/script.h"
@@ -10,6 +9,17 @@
 namespace ondavel {
 
 namespace {
+
+// The file name's extension with its dot, as std::filesystem::path gives it
+// (which not every target's library has): empty for a name without a dot, or
+// whose only dot starts it.
+std::string ExtensionOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || dot == 0 || name == "..") return "";
+  return name.substr(dot);
+}
 
 // "png", "ppm" or "gif", in any case.
 bool FormatNamed(std::string name, TImageFormat& format) {
@@ -121,7 +131,7 @@ bool ParseOptions(int argc, const char* const* argv, TRenderOptions& options, st
   const bool format_given = !format_name.empty() && FormatNamed(format_name, given);
   TImageFormat by_name{};
   std::string extension;
-  if (options.out_path != "-") extension = std::filesystem::path(options.out_path).extension().string();
+  if (options.out_path != "-") extension = ExtensionOf(options.out_path);
   const bool named = !extension.empty() && FormatNamed(extension.substr(1), by_name);
   if (options.out_path == "-" && !format_given) {
     error = "--out - needs --format png, ppm or gif";
