@@ -1,0 +1,172 @@
+// Runs ondavel's WebAssembly module in this page. The page is the window:
+// its viewport is the client area, the canvas shows the framebuffer, its
+// title is the caption. Pointer, focus and resize events go to the module as
+// they come; painting happens once a frame, so moves that arrive faster than
+// frames give one paint, and only the damaged rectangles are put on the
+// canvas.
+//
+// Pixels stay crisp: at devicePixelRatio r each client pixel is an N x N
+// block of device pixels, N = floor(r) (at least 1), and the client area is
+// the viewport's size in device pixels divided by N.
+'use strict';
+
+async function startOndavel(moduleBytes) {
+  const canvas = document.getElementById('ondavel');
+  const context = canvas.getContext('2d');
+  // The module imports nothing: it draws into its own memory, and a fault
+  // in it (a trap) reaches this page as an exception.
+  const { instance } = await WebAssembly.instantiate(await moduleBytes, {});
+  const ondavel = instance.exports;
+  const memory = ondavel.memory;
+  ondavel._initialize();
+
+  // ---- Sizes ----
+  let blockSize = 1;  // N: device pixels a client pixel spans, each way
+  function clientSize() {
+    const ratio = window.devicePixelRatio || 1;
+    blockSize = Math.max(1, Math.floor(ratio));
+    return [Math.floor(Math.round(window.innerWidth * ratio) / blockSize),
+            Math.floor(Math.round(window.innerHeight * ratio) / blockSize)];
+  }
+  function placeCanvas(width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;  // clears it; every pixel is painted again after a resize
+      canvas.height = height;
+    }
+    const cssPerClient = blockSize / (window.devicePixelRatio || 1);
+    canvas.style.width = `${width * cssPerClient}px`;
+    canvas.style.height = `${height * cssPerClient}px`;
+  }
+
+  // ---- Frames ----
+  let frameRequested = false;
+  let painted = [];  // what waits for the next frame
+  function requestFrame() {
+    if (frameRequested) return;
+    frameRequested = true;
+    requestAnimationFrame(frame);
+  }
+  function frame() {
+    frameRequested = false;
+    const count = ondavel.ondavel_step();
+    if (count > 0) present(count);
+    for (const resolve of painted.splice(0)) resolve();
+  }
+  function present(count) {
+    const width = ondavel.ondavel_width();
+    const height = ondavel.ondavel_height();
+    placeCanvas(width, height);
+    if (width === 0 || height === 0) return;
+    // Views of the module's memory: it may have grown since the last frame.
+    const pixels = new Uint8ClampedArray(memory.buffer, ondavel.ondavel_pixels(), width * height * 4);
+    const image = new ImageData(pixels, width, height);
+    const damage = new Int32Array(memory.buffer, ondavel.ondavel_damage(), count * 4);
+    for (let i = 0; i < damage.length; i += 4) {
+      context.putImageData(image, 0, 0, damage[i], damage[i + 1],
+                           damage[i + 2] - damage[i], damage[i + 3] - damage[i + 1]);
+    }
+  }
+
+  // ---- Pointer ----
+  // The DOM's button numbers (0 left, 1 middle, 2 right) that the window
+  // holds down, and the bit of each in PointerEvent.buttons.
+  const held = new Set();
+  const buttonBits = [[0, 1], [1, 4], [2, 2]];
+  let inputs = 0;  // pointer positions and button changes handed to the window
+  let last = [0, 0];
+  function position(e) {
+    const scale = (window.devicePixelRatio || 1) / blockSize;
+    return [Math.floor(e.clientX * scale), Math.floor(e.clientY * scale)];
+  }
+  function buttonsDown(e) {
+    // A finger or a pen acts as the left button.
+    if (e.pointerType !== 'mouse') return new Set(e.buttons ? [0] : []);
+    return new Set(buttonBits.filter(([, bit]) => e.buttons & bit).map(([button]) => button));
+  }
+  function setButtons(down, [x, y]) {
+    for (const button of [...held]) {
+      if (down.has(button)) continue;
+      held.delete(button);
+      ondavel.ondavel_mouse_up(button, x, y);
+      ++inputs;
+    }
+    for (const button of down) {
+      if (held.has(button)) continue;
+      held.add(button);
+      ondavel.ondavel_mouse_down(button, x, y);
+      ++inputs;
+    }
+  }
+  function moveTo(at) {
+    last = at;
+    ondavel.ondavel_mouse_move(at[0], at[1]);
+    ++inputs;
+  }
+  canvas.addEventListener('pointerdown', (e) => {
+    if (!e.isPrimary) return;
+    // Keeps the drag going outside the canvas, and outside the page.
+    canvas.setPointerCapture(e.pointerId);
+    window.focus();
+    last = position(e);
+    setButtons(buttonsDown(e), last);
+    requestFrame();
+  });
+  canvas.addEventListener('pointermove', (e) => {
+    if (!e.isPrimary) return;
+    // Every position the pointer went through, not just the frame's last one.
+    const moves = e.getCoalescedEvents ? e.getCoalescedEvents() : [];
+    for (const move of moves.length ? moves : [e]) moveTo(position(move));
+    setButtons(buttonsDown(e), last);
+    requestFrame();
+  });
+  const release = (e) => {
+    if (!e.isPrimary) return;
+    last = position(e);
+    setButtons(e.type === 'pointercancel' ? new Set() : buttonsDown(e), last);
+    requestFrame();
+  };
+  canvas.addEventListener('pointerup', release);
+  canvas.addEventListener('pointercancel', release);
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  // No middle-button scrolling, no zoom by wheel or gesture under a drag.
+  canvas.addEventListener('mousedown', (e) => { if (e.button === 1) e.preventDefault(); });
+  window.addEventListener('wheel', (e) => { if (e.ctrlKey) e.preventDefault(); }, { passive: false });
+  document.addEventListener('touchmove', (e) => e.preventDefault(), { passive: false });
+
+  // ---- Window ----
+  function resize() {
+    const [width, height] = clientSize();
+    ondavel.ondavel_resize(width, height);
+    placeCanvas(ondavel.ondavel_width(), ondavel.ondavel_height());
+    requestFrame();
+  }
+  window.addEventListener('resize', resize);
+  // A change of devicePixelRatio alone (another screen, a zoom) fires no resize.
+  (function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
+      .addEventListener('change', () => { resize(); watchRatio(); }, { once: true });
+  })();
+  window.addEventListener('focus', () => { ondavel.ondavel_activate(); requestFrame(); });
+  window.addEventListener('blur', () => ondavel.ondavel_deactivate());
+
+  // Shown as on the desktop: the first resize and activation before the first
+  // paint, so the first frame shows the defaults even without focus.
+  const [width, height] = clientSize();
+  ondavel.ondavel_start(width, height);
+  if (!document.hasFocus()) ondavel.ondavel_deactivate();
+  const caption = ondavel.ondavel_caption();
+  const bytes = new Uint8Array(memory.buffer, caption);
+  document.title = new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
+  placeCanvas(width, height);
+  requestFrame();
+
+  // For a page that embeds or drives the window: how many pointer inputs it
+  // has handled, and a promise of the next frame.
+  window.ondavel = {
+    get inputs() { return inputs; },
+    whenPainted() {
+      requestFrame();
+      return new Promise((resolve) => painted.push(resolve));
+    },
+  };
+}

@@ -1,0 +1,52 @@
+// The browser's side of the window. The page is the window and its canvas
+// the client area: the page's script hands its events to the form and, once
+// a frame, calls Step, which paints what is damaged and copies those
+// rectangles into a buffer in the canvas's byte order (RGBA), from which the
+// script puts them on the canvas.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/form.h"
+#include "platform/geometry.h"
+
+namespace ondavel {
+
+class TWebBackend : public TBackend {
+ public:
+  // The client area the page offers at start: the viewport's size.
+  TWebBackend(int client_width, int client_height)
+      : width_(client_width), height_(client_height) {}
+
+  // Shows the form (its first resize and activation, so that the first frame
+  // shows the defaults even in a page that never had focus) and returns at
+  // once: in a page the loop is the browser's, which calls Step.
+  int Run(TForm& form) override;
+
+  // One turn of the loop: paints what is damaged and converts it for the
+  // canvas. False when nothing was painted.
+  bool Step();
+
+  TForm* Form() const { return form_; }
+  // The rectangles the last Step painted, as left, top, right, bottom.
+  const std::vector<std::int32_t>& Damage() const { return damage_; }
+  // The client area's pixels as the canvas takes them (bytes R, G, B, A),
+  // Framebuffer().Width() pixels a row; current inside the damage.
+  const std::vector<std::uint32_t>& CanvasPixels() const { return canvas_; }
+
+ private:
+  void CopyToCanvas(const TRect& r);
+
+  TForm* form_ = nullptr;
+  int width_;
+  int height_;
+  std::vector<std::int32_t> damage_;
+  std::vector<std::uint32_t> canvas_;
+};
+
+// The backend that the page's calls reach: the one whose Run was called last.
+TWebBackend* CurrentWebBackend();
+
+}  // namespace ondavel

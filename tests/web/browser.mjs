@@ -1,0 +1,289 @@
+// What the browser tests and the benchmark share: Debian's headless
+// Chromium driven by puppeteer-core, the built page opened from disk, the
+// events a test sends kept as an ondavel-render script, and the pictures
+// compared pixel for pixel.
+import { spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { inflateSync } from 'node:zlib';
+
+import puppeteer from 'puppeteer-core';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const pagePath = process.env.ONDAVEL_WEB_PAGE ?? path.join(root, 'build-web/ondavel.html');
+export const renderPath = process.env.ONDAVEL_RENDER ?? path.join(root, 'build/bin/ondavel-render');
+export const pageUrl = pathToFileURL(pagePath).href;
+
+// Generous: the machines that run the tests are shared and often loaded.
+const kTimeout = 120_000;
+
+function chromiumPath() {
+  const candidates = [process.env.ONDAVEL_CHROMIUM, '/usr/bin/chromium-headless-shell',
+                      '/usr/bin/chromium'];
+  const found = candidates.find((file) => file && existsSync(file));
+  if (!found) throw new Error('no Chromium: scripts/install-deps test installs chromium-headless-shell');
+  return found;
+}
+
+export async function launchBrowser() {
+  for (const [file, hint] of [[pagePath, 'make web'], [renderPath, 'make build']]) {
+    if (!existsSync(file)) throw new Error(`${file} is missing: run ${hint}`);
+  }
+  const args = ['--force-color-profile=srgb', '--hide-scrollbars', '--mute-audio'];
+  // Chromium's sandbox cannot start as root (a CI container, a fresh machine).
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args,
+    timeout: kTimeout,
+    protocolTimeout: kTimeout,
+  });
+}
+
+// A page with the window open in it, and what it logged and fetched.
+export class TWindowPage {
+  static async open(browser, viewport) {
+    const page = await browser.newPage();
+    page.setDefaultTimeout(kTimeout);
+    const self = new TWindowPage(page, viewport);
+    await page.setViewport(viewport);
+    await page.goto(pageUrl, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.ondavel !== undefined);
+    await self.painted();
+    return self;
+  }
+
+  constructor(page, viewport) {
+    this.page = page;
+    this.viewport = viewport;
+    this.errors = [];
+    this.requests = [];
+    this.inputs = 0;  // pointer inputs sent, as the page counts them
+    page.on('console', (m) => { if (m.type() === 'error') this.errors.push(m.text()); });
+    page.on('pageerror', (e) => this.errors.push(String(e)));
+    page.on('request', (r) => this.requests.push(r.url()));
+  }
+
+  // Waits until the page has handled every input sent, then for a frame.
+  async painted() {
+    await this.page.waitForFunction((n) => window.ondavel.inputs >= n, {}, this.inputs);
+    await this.page.evaluate(() => window.ondavel.whenPainted());
+  }
+
+  async clientSize() {
+    return this.page.evaluate(() => {
+      const c = document.getElementById('ondavel');
+      return [c.width, c.height];
+    });
+  }
+
+  // The canvas's pixels, RGBA.
+  async canvas() {
+    const [width, height, base64] = await this.page.evaluate(() => {
+      const c = document.getElementById('ondavel');
+      const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let text = '';
+      for (let i = 0; i < data.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+      }
+      return [c.width, c.height, btoa(text)];
+    });
+    return { width, height, channels: 4, data: Buffer.from(base64, 'base64') };
+  }
+
+  async screenshot() {
+    return decodePng(Buffer.from(await this.page.screenshot({ type: 'png' })));
+  }
+
+  async close() {
+    await this.page.close();
+  }
+}
+
+// The events of a test, sent to the page and kept as an ondavel-render
+// script (client pixels; `scale` turns the page's CSS pixels into them).
+export class TSession {
+  constructor(window, scale = 1) {
+    this.window = window;
+    this.mouse = window.page.mouse;
+    this.scale = scale;
+    this.initial = { ...window.viewport };
+    this.lines = [];
+  }
+
+  client(x, y) {
+    return `${Math.floor(x * this.scale)} ${Math.floor(y * this.scale)}`;
+  }
+
+  async move(x, y) {
+    await this.mouse.move(x, y);
+    this.lines.push(`move ${this.client(x, y)}`);
+    this.window.inputs += 1;
+  }
+
+  async press(x, y, button = 'left') {
+    await this.move(x, y);
+    await this.mouse.down({ button });
+    this.lines.push(`press ${this.client(x, y)} ${button}`);
+    this.window.inputs += 1;
+  }
+
+  async release(x, y, button = 'left') {
+    await this.mouse.up({ button });
+    this.lines.push(`release ${this.client(x, y)} ${button}`);
+    this.window.inputs += 1;
+  }
+
+  async drag(points, button = 'left') {
+    const [[x0, y0], ...rest] = points;
+    await this.press(x0, y0, button);
+    for (const [x, y] of rest) await this.move(x, y);
+    const [xn, yn] = points[points.length - 1];
+    await this.release(xn, yn, button);
+  }
+
+  async touchDrag(points) {
+    const touch = this.window.page.touchscreen;
+    const [[x0, y0], ...rest] = points;
+    await touch.touchStart(x0, y0);
+    this.lines.push(`press ${this.client(x0, y0)} left`);
+    for (const [x, y] of rest) {
+      await touch.touchMove(x, y);
+      this.lines.push(`move ${this.client(x, y)}`);
+    }
+    await touch.touchEnd();
+    const [xn, yn] = points[points.length - 1];
+    this.lines.push(`release ${this.client(xn, yn)} left`);
+    this.window.inputs += points.length + 1;
+  }
+
+  async resize(width, height) {
+    const viewport = { ...this.window.viewport, width, height };
+    this.window.viewport = viewport;
+    await this.window.page.setViewport(viewport);
+    const want = [Math.floor(width * this.scale), Math.floor(height * this.scale)];
+    await this.window.page.waitForFunction(
+      ([w, h]) => {
+        const c = document.getElementById('ondavel');
+        return c.width === w && c.height === h;
+      }, {}, want);
+    this.lines.push(`resize ${want[0]} ${want[1]}`);
+  }
+
+  // Waits for the page to show all that was sent.
+  async settle() {
+    await this.window.painted();
+    this.lines.push('paint');
+  }
+
+  // What ondavel-render draws for the same events.
+  reference() {
+    return renderScript(this.lines.join('\n') + '\n', this.startSize());
+  }
+
+  startSize() {
+    const { width, height } = this.initial;
+    return [Math.floor(width * this.scale), Math.floor(height * this.scale)];
+  }
+}
+
+// Runs ondavel-render on a script; returns its picture, RGB.
+export function renderScript(script, [width, height]) {
+  const run = spawnSync(renderPath, ['--size', `${width}x${height}`, '--script', '-',
+                                     '--format', 'ppm', '--out', '-'],
+                        { input: script, maxBuffer: 1 << 30 });
+  if (run.status !== 0) {
+    throw new Error(`ondavel-render failed (${run.status}): ${run.stderr}\n${script}`);
+  }
+  return decodePpm(run.stdout);
+}
+
+function decodePpm(bytes) {
+  // "P6", width, height, maxval, each after white space; one byte after maxval.
+  const fields = [];
+  let i = 0;
+  while (fields.length < 4) {
+    while (/\s/.test(String.fromCharCode(bytes[i]))) ++i;
+    let field = '';
+    while (!/\s/.test(String.fromCharCode(bytes[i]))) field += String.fromCharCode(bytes[i++]);
+    fields.push(field);
+  }
+  if (fields[0] !== 'P6' || fields[3] !== '255') throw new Error(`not a PPM this test reads: ${fields}`);
+  return { width: Number(fields[1]), height: Number(fields[2]), channels: 3,
+           data: bytes.subarray(i + 1) };
+}
+
+// A PNG as Chromium's screenshots write it: 8 bits a channel, RGB or RGBA,
+// not interlaced.
+export function decodePng(bytes) {
+  let pos = 8;
+  let header = null;
+  const idat = [];
+  while (pos < bytes.length) {
+    const length = bytes.readUInt32BE(pos);
+    const type = bytes.toString('latin1', pos + 4, pos + 8);
+    const body = bytes.subarray(pos + 8, pos + 8 + length);
+    if (type === 'IHDR') {
+      header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8],
+                 color: body[9], interlace: body[12] };
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    pos += 12 + length;
+  }
+  const channels = { 2: 3, 6: 4 }[header.color];
+  if (header.depth !== 8 || !channels || header.interlace !== 0) {
+    throw new Error(`a PNG this test does not read: ${JSON.stringify(header)}`);
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = header.width * channels;
+  const out = Buffer.alloc(stride * header.height);
+  for (let y = 0; y < header.height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? out[y * stride + x - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = a;
+      else if (filter === 2) predictor = b;
+      else if (filter === 3) predictor = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + x] = (line[x] + predictor) & 0xff;
+    }
+  }
+  return { width: header.width, height: header.height, channels, data: out };
+}
+
+// Where `actual` differs from `expected`, each pixel of expected being a
+// block x block square of actual; null when they are equal. Alpha is not
+// compared.
+export function difference(actual, expected, block = 1) {
+  if (actual.width !== expected.width * block || actual.height !== expected.height * block) {
+    return `sizes differ: ${actual.width}x${actual.height}, expected ` +
+           `${expected.width * block}x${expected.height * block}`;
+  }
+  let count = 0;
+  let first = null;
+  for (let y = 0; y < actual.height; ++y) {
+    for (let x = 0; x < actual.width; ++x) {
+      const a = (y * actual.width + x) * actual.channels;
+      const e = (Math.floor(y / block) * expected.width + Math.floor(x / block)) * expected.channels;
+      for (let k = 0; k < 3; ++k) {
+        if (actual.data[a + k] === expected.data[e + k]) continue;
+        ++count;
+        first ??= `(${x}, ${y}) is ${[...actual.data.subarray(a, a + 3)]}, expected ` +
+                  `${[...expected.data.subarray(e, e + 3)]}`;
+        break;
+      }
+    }
+  }
+  return count ? `${count} pixels differ, the first at ${first}` : null;
+}

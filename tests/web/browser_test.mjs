@@ -1,0 +1,130 @@
+// The browser build in headless Chromium: after each step the canvas must
+// equal, pixel for pixel, what ondavel-render draws for the same events.
+//
+//   node tests/web/browser_test.mjs     (after make build and make web)
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { TSession, TWindowPage, difference, launchBrowser, pageUrl } from './browser.mjs';
+
+const kDesign = { width: 558, height: 630 };
+// At the design size, from the top: the sum view's panel 0..239, then the
+// strips of harmonics 1 to 5, each 78 high, from row 240.
+const stripMiddle = (k) => 240 + 78 * (k - 1) + 39;
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+// Opens the window, runs `steps` on it, and checks the canvas against
+// ondavel-render after every settle; then that the page logged no error and
+// fetched nothing.
+async function check(viewport, steps, scale = 1) {
+  const window = await TWindowPage.open(browser, viewport);
+  try {
+    const session = new TSession(window, scale);
+    const compare = async (what) => {
+      await session.settle();
+      assert.equal(difference(await window.canvas(), session.reference()), null, what);
+    };
+    await compare('the first frame');
+    await steps(session, compare, window);
+    assert.deepEqual(window.errors, [], 'console errors');
+    assert.deepEqual(window.requests, [pageUrl], 'requests other than the page');
+  } finally {
+    await window.close();
+  }
+}
+
+describe('the window in a page', () => {
+  test('shows the caption, the layout and the defaults in its first frame', async () => {
+    await check(kDesign, async (session, compare, window) => {
+      assert.equal(await window.page.title(), 'Ondavel (?)');
+      assert.deepEqual(await window.clientSize(), [558, 630]);
+    });
+  });
+
+  test('a drag in each strip edits its harmonic, frame after frame', async () => {
+    await check(kDesign, async (session, compare) => {
+      for (let k = 1; k <= 5; ++k) {
+        const y = stripMiddle(k);
+        await session.press(100 + 40 * k, y);
+        await session.move(120 + 40 * k, y - 9);
+        await compare(`strip ${k}, mid-drag`);
+        await session.move(80 + 40 * k, y + 17);
+        await session.move(60 + 40 * k, y + 23);
+        await session.release(60 + 40 * k, y + 23);
+        await compare(`strip ${k}, after the drag`);
+      }
+    });
+  });
+
+  test('a drag keeps going outside the page and back', async () => {
+    await check(kDesign, async (session, compare) => {
+      await session.press(300, stripMiddle(3));
+      await session.move(-40, 700);
+      await compare('below and left of the page');
+      await session.move(620, -25);
+      await session.move(250, stripMiddle(3) - 30);
+      await session.release(250, stripMiddle(3) - 30);
+      await compare('back in the page');
+    });
+  });
+
+  test('other buttons change nothing; a left drag after them does', async () => {
+    await check(kDesign, async (session, compare) => {
+      await session.drag([[200, stripMiddle(2)], [260, stripMiddle(2) - 30]], 'right');
+      await session.drag([[200, stripMiddle(4)], [150, stripMiddle(4) + 20]], 'middle');
+      await compare('right and middle drags');
+      await session.drag([[210, stripMiddle(2)], [170, stripMiddle(2) - 25]]);
+      await compare('a left drag');
+    });
+  });
+
+  test('a drag that starts in the sum view changes nothing', async () => {
+    await check(kDesign, async (session, compare) => {
+      await session.drag([[300, 100], [300, stripMiddle(3)], [340, stripMiddle(3) + 20]]);
+      await compare('after the drag');
+    });
+  });
+
+  test('a finger drags as the left button does', async () => {
+    await check({ ...kDesign, hasTouch: true }, async (session, compare) => {
+      await session.touchDrag([[150, stripMiddle(1)], [190, stripMiddle(1) - 20],
+                               [230, stripMiddle(1) + 35]]);
+      await compare('after the touch drag');
+    });
+  });
+});
+
+describe('resizing the viewport', () => {
+  test('follows the resize rule, large and only a few pixels high', async () => {
+    await check(kDesign, async (session, compare) => {
+      await session.drag([[200, stripMiddle(5)], [150, stripMiddle(5) - 25]]);
+      await session.resize(1920, 1080);
+      await compare('1920 x 1080');
+      await session.drag([[900, 1080 - 67], [1000, 1080 - 100]]);
+      await compare('a drag at 1920 x 1080');
+      await session.resize(558, 5);
+      await compare('5 pixels high');
+      await session.resize(631, 640);
+      await compare('grown again: the strips in order');
+    });
+  });
+});
+
+describe('device pixel ratios', () => {
+  // The screenshot shows what the screen would: at r = 2 each client pixel
+  // is a 2 x 2 block; at r = 1.5 the client area has the device's pixels.
+  for (const [ratio, block] of [[2, 2], [1.5, 1]]) {
+    test(`at ${ratio} the screen shows each pixel as a ${block} x ${block} block`, async () => {
+      const scale = ratio / block;  // client pixels per CSS pixel
+      await check({ ...kDesign, deviceScaleFactor: ratio }, async (session, compare, window) => {
+        await session.drag([[200, stripMiddle(2)], [230, stripMiddle(2) - 20], [260, stripMiddle(2) + 8]]);
+        await compare('after a drag');
+        assert.equal(difference(await window.screenshot(), session.reference(), block), null,
+                     'the screenshot');
+      }, scale);
+    });
+  }
+});
