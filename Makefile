@@ -11,8 +11,8 @@ FUZZ_BIN := build-fuzz/bin/ondavel-fuzz
 FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
 
 .PHONY: all deps configure build build-portable run test test-release test-asan test-fuzz \
-        fuzz-build fuzz fuzz-arithmetic cross-test soak bench sweep screenshots install package \
-        icons clean
+        fuzz-build fuzz fuzz-arithmetic cross-test soak bench bench-web sweep screenshots install \
+        package icons web clean
 
 all: build
 
@@ -38,6 +38,13 @@ build-portable: deps
 run: build
 	./build/bin/ondavel
 
+# The program in a browser: build-web/ondavel.html, one file that opens from
+# disk, and the same as separate files for a web server in build-web/site/.
+web:
+	@scripts/install-deps web
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
+
 # One after the other, also under make -j: each suite uses both cores.
 test:
 	@scripts/install-deps test
@@ -46,7 +53,8 @@ test:
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-fuzz
 
-test-release: build
+# The browser tests (label web) compare the page with ondavel-render.
+test-release: build web
 	@scripts/install-deps test
 	ctest --preset release -j $(JOBS)
 
@@ -54,7 +62,7 @@ test-asan:
 	@scripts/install-deps test
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS) --label-exclude e2e
+	ctest --preset asan -j $(JOBS) --label-exclude 'e2e|web'
 
 # The program built for i386, AArch64, 32-bit ARM and wasm32 (and for x86-64
 # with the portable arithmetic), its tests run under qemu-user or node, and
@@ -132,4 +140,4 @@ icons: build
 	cmake --build --preset release --target icons
 
 clean:
-	rm -rf build build-portable build-debug build-asan build-fuzz build-cross build-cross-*
+	rm -rf build build-portable build-debug build-asan build-fuzz build-cross build-cross-* build-web
