@@ -116,11 +116,14 @@ sweep: build
 
 # The README's pictures, drawn by ondavel-render: the window as it opens,
 # after the drags in docs/square-ish.script, and those drags animated, a
-# frame every 60 ms (docs/square-ish-drag.script).
-screenshots: build
+# frame every 60 ms (docs/square-ish-drag.script); and the same drags in the
+# browser build, as headless Chromium shows it.
+screenshots: build web
+	@scripts/install-deps screenshots
 	./build/bin/ondavel-render --out docs/window.png
 	./build/bin/ondavel-render --script docs/square-ish.script --out docs/square-ish.png
 	./build/bin/ondavel-render --script docs/square-ish-drag.script --delay 60 --out docs/square-ish.gif
+	node tools/web/page_screenshot.mjs docs/square-ish.script docs/in-a-browser.png
 
 # Installs the programs, the desktop entry, icons, manual pages and metainfo
 # under PREFIX (default /usr/local); DESTDIR is honoured.
