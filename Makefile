@@ -107,6 +107,14 @@ bench:
 	./build/bin/ondavel-bench
 	bench/portable_vs_default.sh
 
+# The paint benchmarks in headless Chromium beside the native build's, the
+# first frame after navigation and the page's size (docs/performance.md).
+bench-web:
+	@scripts/install-deps bench web
+	@$(MAKE) --no-print-directory build web
+	@cmake --build --preset web -j $(JOBS) --target ondavel-web-bench
+	node bench/web/run.mjs
+
 # The fast and the software rows against the x87's over large generated sets
 # (about 10^9 rows per path at the default scale; several minutes on two
 # cores). Not part of `make test`.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/web/canvas_pixels.h"
 #include "platform/form.h"
 #include "platform/geometry.h"
 
@@ -30,20 +31,18 @@ class TWebBackend : public TBackend {
   bool Step();
 
   TForm* Form() const { return form_; }
-  // The rectangles the last Step painted, as left, top, right, bottom.
-  const std::vector<std::int32_t>& Damage() const { return damage_; }
+  // The rectangles the last Step that painted painted, as left, top, right,
+  // bottom.
+  const std::vector<std::int32_t>& Damage() const { return canvas_.Rects(); }
   // The client area's pixels as the canvas takes them (bytes R, G, B, A),
   // Framebuffer().Width() pixels a row; current inside the damage.
-  const std::vector<std::uint32_t>& CanvasPixels() const { return canvas_; }
+  const std::vector<std::uint32_t>& CanvasPixels() const { return canvas_.Pixels(); }
 
  private:
-  void CopyToCanvas(const TRect& r);
-
   TForm* form_ = nullptr;
   int width_;
   int height_;
-  std::vector<std::int32_t> damage_;
-  std::vector<std::uint32_t> canvas_;
+  TCanvasPixels canvas_;
 };
 
 // The backend that the page's calls reach: the one whose Run was called last.

@@ -46,10 +46,15 @@ async function startOndavel(moduleBytes) {
     frameRequested = true;
     requestAnimationFrame(frame);
   }
+  let firstFrame = true;
   function frame() {
     frameRequested = false;
     const count = ondavel.ondavel_step();
     if (count > 0) present(count);
+    if (firstFrame) {
+      firstFrame = false;
+      performance.mark('ondavel-first-frame');  // for the benchmark of start-up
+    }
     for (const resolve of painted.splice(0)) resolve();
   }
   function present(count) {
