@@ -39,7 +39,7 @@ TBitmap DrawPlain(int size) {
 
   const int area = size - 2;
   TCanvas canvas;
-  canvas.Attach(&picture, TPoint{1, 1}, TRect{1, 1, 1 + area, 1 + area});
+  canvas.Attach(picture, TPoint{1, 1}, TRect{1, 1, 1 + area, 1 + area});
   // The square wave's peaks, about 0.4 of the scale, reach 80 % of the way
   // from the zero line to the area's edge.
   PaintSumView(canvas, area, area, area, NearlySquareWave());

@@ -12,7 +12,7 @@ namespace ondavel {
 
 TForm1::TForm1() {
   Caption = std::string(kForm1Caption);
-  SetBounds(0, 0, kForm1ClientWidth, kForm1ClientHeight);
+  SetDesignBounds(0, 0, kForm1ClientWidth, kForm1ClientHeight);
   OnActivate = Bind(this, &TForm1::FormActivate);
   OnResize = Bind(this, &TForm1::FormResize);
 
@@ -28,7 +28,7 @@ TForm1::TForm1() {
           return created;
         },
         row.Field);
-    control->SetBounds(row.Left, row.Top, row.Width, row.Height);
+    control->SetDesignBounds(row.Left, row.Top, row.Width, row.Height);
     control->Align = row.Align;
     control->Tag = row.Tag;
 

@@ -101,9 +101,9 @@ TEST(LineTo, MatchesTheLineRuleOverRandomLinesNearAndFar) {
     const TRect clip{pick(0, 20), pick(0, 15), pick(20, 48), pick(15, 40)};
     const TPoint from{coordinate(), coordinate()};
     const TPoint to{coordinate(), coordinate()};
-    drawn.Fill(0);
-    expected.Fill(0);
-    canvas.Attach(&drawn, origin, clip);
+    drawn = TBitmap(drawn.Width(), drawn.Height());
+    expected = TBitmap(expected.Width(), expected.Height());
+    canvas.Attach(drawn, origin, clip);
     canvas.MoveTo(from.X, from.Y);
     canvas.LineTo(to.X, to.Y);
     const std::uint64_t count = DrawByTheRule(expected, origin, clip, from, to);

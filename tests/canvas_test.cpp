@@ -32,7 +32,7 @@ std::set<Pixel> RulePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, st
   return out;
 }
 
-std::set<Pixel> Painted(const TBitmap& b, TPixel background) {
+std::set<Pixel> Painted(TConstBitmapView b, TPixel background) {
   std::set<Pixel> out;
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x)
@@ -45,7 +45,7 @@ struct Surface {
   TBitmap bitmap;
   TCanvas canvas;
   Surface(int width = 40, int height = 30) : bitmap(width + 16, height + 12, 0) {
-    canvas.Attach(&bitmap, {8, 6}, {8, 6, 8 + width, 6 + height});
+    canvas.Attach(bitmap, {8, 6}, {8, 6, 8 + width, 6 + height});
     canvas.Pen.Color = 0x0000FF;
   }
 };
@@ -124,7 +124,7 @@ TEST(CanvasRectangle, OutlineInPenInsideInBrushRightAndBottomExclusive) {
   // A sample square at (27, 20): corners (25, 18) and (29, 22).
   TBitmap b(60, 40, 0);
   TCanvas c;
-  c.Attach(&b, {0, 0}, b.Bounds());
+  c.Attach(b, {0, 0}, b.Bounds());
   c.Pen.Color = 0x0000FF;   // red
   c.Brush.Color = 0xF0F0F0; // face
   c.Rectangle(25, 18, 29, 22);
@@ -141,7 +141,7 @@ TEST(CanvasRectangle, OutlineInPenInsideInBrushRightAndBottomExclusive) {
 TEST(CanvasRectangle, CornersNearThe32BitLimitDoNotWrap) {
   TBitmap b(20, 20, 0);
   TCanvas c;
-  c.Attach(&b, {0, 0}, b.Bounds());
+  c.Attach(b, {0, 0}, b.Bounds());
   c.Rectangle(5, std::int64_t{INT32_MAX} - 2, 9, std::int64_t{INT32_MAX} + 2);
   c.Rectangle(5, std::int64_t{INT32_MIN} - 2, 9, std::int64_t{INT32_MIN} + 2);
   c.Rectangle(9, 5, 5, 9);  // empty: right edge before left

@@ -29,11 +29,11 @@ class Drag : public testing::Test {
   }
 
   TForm1& F() { return window_.Form(); }
-  TOffscreenWindow& W() { return window_.Window(); }
+  TForm1& W() { return window_.Form(); }
   void Play(const std::string& script) { window_.Play(Script(script)); }
   std::map<std::string, int> PaintAll() {
     paints_.clear();
-    W().Paint();
+    W().PaintPending();
     return paints_;
   }
 

@@ -60,16 +60,16 @@ TEST(Layout, StripsKeepTheirOrderThroughTinyAndZeroHeights) {
   TForm1& f = w.Form();
   ExpectStripOrder(f, "at start");
   for (int height : {15, 9, 7, 0, 3, 12, 630, 0, 1000}) {
-    w.Window().Resize(558, height);
-    w.Window().Paint();
+    w.Form().SetClientSize(558, height);
+    w.Form().PaintPending();
     ExpectStripOrder(f, ("at height " + std::to_string(height)).c_str());
   }
   // Below 8 the strips are 0 high and the sum panel is the whole client.
-  w.Window().Resize(558, 7);
+  w.Form().SetClientSize(558, 7);
   EXPECT_EQ(f.Panel2->Height(), 0);
   EXPECT_EQ(f.Panel1->Height(), 7);
   // Grown again, the window is the one a fresh start shows.
-  w.Window().Resize(558, 630);
+  w.Form().SetClientSize(558, 630);
   TScriptedWindow fresh(558, 630);
   EXPECT_EQ(Difference(ToPicture(fresh.Finish()), ToPicture(w.Finish())), "");
 }
@@ -77,7 +77,7 @@ TEST(Layout, StripsKeepTheirOrderThroughTinyAndZeroHeights) {
 TEST(Layout, AStripPanelWithNoInsideKeepsItsAreaOutOfSight) {
   TScriptedWindow w(558, 630);
   TForm1& f = w.Form();
-  w.Window().Resize(558, 12);  // strip panels 1 high: no row inside the frame
+  w.Form().SetClientSize(558, 12);  // strip panels 1 high: no row inside the frame
   EXPECT_EQ(f.Panel2->Height(), 1);
   EXPECT_EQ(f.PaintBox2->Height(), 76);  // kept, never negative
   EXPECT_TRUE(f.PaintBox2->VisibleRect().IsEmpty());
@@ -91,7 +91,7 @@ TEST(Layout, TheSumViewIsRedrawnWithTheNewScaleWhenOnlyTheStripsChange) {
   // from 79 to 80, which is the sum view's scale.
   TScriptedWindow w(558, 635);
   const Picture at79 = ToPicture(w.Finish());
-  w.Window().Resize(558, 640);
+  w.Form().SetClientSize(558, 640);
   const Picture at80 = ToPicture(w.Finish());
   TScriptedWindow fresh(558, 640);
   EXPECT_EQ(Difference(ToPicture(fresh.Finish()), at80), "");
@@ -166,8 +166,8 @@ TEST(Window, RepaintRequestsAreMergedIntoOnePaint) {
     counted(sender);
   };
   for (int i = 0; i < 50; ++i) w.Form().PaintBox1->Invalidate();
-  w.Window().Paint();
-  w.Window().Paint();
+  w.Form().PaintPending();
+  w.Form().PaintPending();
   EXPECT_EQ(paints, 1);
 }
 

@@ -24,7 +24,7 @@ inline std::vector<TScriptEvent> Script(const std::string& text) {
   return events;
 }
 
-inline Picture ToPicture(const TBitmap& image) {
+inline Picture ToPicture(TConstBitmapView image) {
   return Picture{image.Width(), image.Height(), image.Pixels()};
 }
 
