@@ -80,8 +80,8 @@ TEST(RepaintPaths, AfreshAfterPanelsAndAfterAreasGiveTheSamePixels) {
 }
 
 TEST(RepaintPaths, AnAreaOverItsPanelsFrameIsClearedWhole) {
-  // A drawing area placed over its panel's frame: the face does not lie
-  // under all of it, so it must be cleared as usual.
+  // A drawing area placed over its panel's frame: the area paints after its
+  // panel, so it is cleared whole, over the frame.
   TForm form;
   auto* panel = form.CreateControl<TPanel>("Panel", &form);
   panel->Align = alClient;
