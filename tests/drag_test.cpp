@@ -11,7 +11,7 @@
 namespace ondavel {
 namespace {
 
-using namespace testing_support;
+using namespace test_support;
 
 // A default window whose paints are counted per drawing area.
 class Drag : public testing::Test {

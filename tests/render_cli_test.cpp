@@ -21,9 +21,9 @@ namespace ondavel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::RunChild;
-using testing::TChildOptions;
-using testing::TChildResult;
+using test_support::RunChild;
+using test_support::TChildOptions;
+using test_support::TChildResult;
 
 // Limits that only a runaway breaks: the slowest case here takes well under a
 // second, and a render of the default window needs a few MiB besides the

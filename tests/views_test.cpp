@@ -8,7 +8,7 @@
 namespace ondavel {
 namespace {
 
-using namespace testing_support;
+using namespace test_support;
 
 // A render plus the origin of one drawing area within it.
 struct AreaView {

@@ -10,7 +10,7 @@
 namespace ondavel {
 namespace {
 
-using namespace testing_support;
+using namespace test_support;
 
 struct Heights {
   int client;

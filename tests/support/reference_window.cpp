@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace ondavel::testing_support {
+namespace ondavel::test_support {
 
 namespace {
 
@@ -143,4 +143,4 @@ std::string Difference(const Picture& expected, const Picture& actual) {
   return std::to_string(count) + " pixels differ:" + out.str();
 }
 
-}  // namespace ondavel::testing_support
+}  // namespace ondavel::test_support

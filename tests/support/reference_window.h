@@ -11,7 +11,7 @@
 
 #include "model/harmonics.h"
 
-namespace ondavel::testing_support {
+namespace ondavel::test_support {
 
 // 0x00RRGGBB, as a framebuffer holds them.
 inline constexpr std::uint32_t kFace = 0xF0F0F0;
@@ -37,4 +37,4 @@ Picture ReferenceWindow(int width, int height, const THarmonics& harmonics);
 // Empty when equal; otherwise how many pixels differ and the first few.
 std::string Difference(const Picture& expected, const Picture& actual);
 
-}  // namespace ondavel::testing_support
+}  // namespace ondavel::test_support

@@ -12,7 +12,7 @@
 #include "tools/render/script.h"
 #include "tools/render/scripted_window.h"
 
-namespace ondavel::testing_support {
+namespace ondavel::test_support {
 
 using ::ondavel::TScriptedWindow;
 
@@ -34,4 +34,4 @@ inline int StripPanelTop(int client_height, int k) {
   return client_height - (6 - k) * strip;
 }
 
-}  // namespace ondavel::testing_support
+}  // namespace ondavel::test_support
