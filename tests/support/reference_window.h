@@ -10,17 +10,9 @@
 #include <vector>
 
 #include "model/harmonics.h"
+#include "tests/support/window_colours.h"
 
 namespace ondavel::test_support {
-
-// 0x00RRGGBB, as a framebuffer holds them.
-inline constexpr std::uint32_t kFace = 0xF0F0F0;
-inline constexpr std::uint32_t kHighlight = 0xFFFFFF;
-inline constexpr std::uint32_t kShadow = 0xA0A0A0;
-inline constexpr std::uint32_t kGray = 0x808080;
-inline constexpr std::uint32_t kBlack = 0x000000;
-inline constexpr std::uint32_t kRed = 0xFF0000;
-inline constexpr std::uint32_t kBlue = 0x0000FF;
 
 struct Picture {
   int width = 0;
