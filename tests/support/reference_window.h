@@ -1,7 +1,7 @@
 // An independent picture of the window, for comparing whole renders: every
 // pixel computed the slow, obvious way from the drawing rules (each line pixel
-// from its closed form, then kept if inside the area), with no clipping
-// arithmetic, alignment code or invalidation. Only the rows come from the
+// from the line rule's closed form, line_rule.h, kept if inside the area), with
+// no clipping arithmetic, alignment code or invalidation. Only the rows come from the
 // model, whose numbers are tested on their own.
 #pragma once
 
