@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "platform/offscreen/offscreen_window.h"
+#include "tests/support/default_window.h"
 
 namespace ondavel {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 class Flood : public testing::TestWithParam<int> {
  protected:
   Flood() {
-    window_.Show(558, 630);
+    window_.Show(test_support::kDefaultClientWidth, test_support::kDefaultClientHeight);
     window_.Paint();
     // Count the paints each drawing area receives from here on.
     for (TPaintBox* box : Areas()) {

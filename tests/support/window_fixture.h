@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/default_window.h"
 #include "tests/support/reference_window.h"
 #include "tools/render/script.h"
 #include "tools/render/scripted_window.h"
