@@ -63,7 +63,8 @@ double ModelDouble(FuzzedDataProvider& in) {
   }
 }
 
-void SameParts(const test_support::Parts& soft, const test_support::Parts& x87, const std::string& what) {
+void SameParts(const test_support::Parts& soft, const test_support::Parts& x87,
+               const std::string& what) {
   if (soft.nan && x87.nan) return;
   if (!(soft == x87)) Fail(what + ": software " + Describe(soft) + ", x87 " + Describe(x87));
 }

@@ -21,8 +21,8 @@ std::set<Pixel> RulePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, st
                            std::int64_t width, std::int64_t height, std::int64_t dx,
                            std::int64_t dy) {
   std::set<Pixel> out;
-  for (const auto& [x, y] : test_support::TLineRule(x0, y0, x1, y1).PixelsInside(0, 0, width, height))
-    out.insert({x + dx, y + dy});
+  const test_support::TLineRule rule(x0, y0, x1, y1);
+  for (const auto& [x, y] : rule.PixelsInside(0, 0, width, height)) out.insert({x + dx, y + dy});
   return out;
 }
 

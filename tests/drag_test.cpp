@@ -63,7 +63,8 @@ TEST_F(Drag, UpRaisesTheAmplitudeAndRightLowersThePhase) {
   }
   EXPECT_EQ(PaintAll(), (std::map<std::string, int>{{"PaintBox1", 1}, {"PaintBox3", 1}}));
   // The strip shows the edited wave: phase -0.25 moves it 34.75 pixels right.
-  const Picture expected = ReferenceWindow(kDefaultClientWidth, kDefaultClientHeight, F().Harmonics);
+  const Picture expected =
+      ReferenceWindow(kDefaultClientWidth, kDefaultClientHeight, F().Harmonics);
   EXPECT_EQ(Difference(expected, ToPicture(window_.Finish())), "");
 }
 

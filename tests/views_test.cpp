@@ -76,8 +76,8 @@ TEST(SumView, FlatWhenAllAmplitudesAreZero) {
   // A client height of 248 gives strips of 31 and a sum panel of 93, so
   // Hs = 91: the flat sum lies on round(45.5) = 46, one row
   // below the zero line 45.
-  const AreaView v =
-      Render(kDefaultClientWidth, 248, "set 1 0 0\nset 2 0 0\nset 3 0 0\nset 4 0 0\nset 5 0 0\n", 0);
+  const AreaView v = Render(kDefaultClientWidth, 248,
+                            "set 1 0 0\nset 2 0 0\nset 3 0 0\nset 4 0 0\nset 5 0 0\n", 0);
   // The blue join of the flat samples covers the black curve there.
   EXPECT_EQ(v.At(100, 46), kBlue);
   EXPECT_EQ(v.At(100, 45), kGray);

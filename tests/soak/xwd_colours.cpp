@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   if (stride < width * bytes || data.size() < start + stride * height)
     return Fail("image data shorter than its header says");
 
+  // The colours the window may show, by their value as 0xRRGGBB.
   std::map<std::uint32_t, const char*> allowed;
   for (const auto& [rgb, name] : ondavel::test_support::kWindowColours) allowed[rgb] = name;
   std::map<std::uint32_t, std::size_t> counts;

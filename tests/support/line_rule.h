@@ -41,8 +41,8 @@ class TLineRule {
   std::int64_t x0_, y0_;
   std::int64_t n_ = 0;
   bool x_major_ = true;
-  std::int64_t major_ = 0, minor_ = 0;      // |d| along each axis
-  std::int64_t step_major_ = 0, step_minor_ = 0;  // their signs
+  std::int64_t major_ = 0, minor_ = 0;            // |d| along each axis
+  std::int64_t step_major_ = 0, step_minor_ = 0;  // the signs of d
 };
 
 }  // namespace ondavel::test_support

@@ -30,7 +30,8 @@ class AreaPen {
 
   void LineTo(std::int64_t x1, std::int64_t y1, std::uint32_t color) {
     const TLineRule rule(px_, py_, x1, y1);
-    for (const TRulePixel& p : rule.PixelsInside(0, 0, area_.width, area_.height)) Set(p.x, p.y, color);
+    for (const TRulePixel& p : rule.PixelsInside(0, 0, area_.width, area_.height))
+      Set(p.x, p.y, color);
     MoveTo(x1, y1);
   }
 
