@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/form1_layout.h"
 #include "tools/render/scripted_window.h"
 
 namespace ondavel::bench {
@@ -33,7 +34,7 @@ void BM_Flood(benchmark::State& state) {
   state.counters["damaged_rects/flood"] = benchmark::Counter(static_cast<double>(paints) / floods);
 }
 BENCHMARK(BM_Flood)
-    ->Args({558, 630})
+    ->Args({kForm1ClientWidth, kForm1ClientHeight})
     ->Args({1920, 1080})
     ->Args({3840, 2160})
     ->ArgNames({"w", "h"})

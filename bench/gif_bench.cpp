@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/form1_layout.h"
 #include "platform/offscreen/gif_writer.h"
 #include "tools/render/scripted_window.h"
 
@@ -50,7 +51,7 @@ void BM_GifDragFrame(benchmark::State& state) {
   std::fclose(out);
 }
 BENCHMARK(BM_GifDragFrame)
-    ->Args({558, 630})
+    ->Args({kForm1ClientWidth, kForm1ClientHeight})
     ->Args({1920, 1080})
     ->ArgNames({"w", "h"})
     ->Unit(benchmark::kMicrosecond);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/form1_layout.h"
 #include "bench/against.h"
 #include "bench/paint_bound.h"
 #include "tools/render/scripted_window.h"
@@ -18,7 +19,7 @@ namespace ondavel::bench {
 namespace {
 
 void AddSizes(benchmark::internal::Benchmark* b) {
-  b->Args({558, 630})->Args({1920, 1080})->Args({3840, 2160});
+  b->Args({kForm1ClientWidth, kForm1ClientHeight})->Args({1920, 1080})->Args({3840, 2160});
   b->ArgNames({"w", "h"})->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 

@@ -6,18 +6,19 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/window_colours.h"
+
 namespace ondavel {
 
 namespace {
 
-// Framebuffer pixels are 0x00RRGGBB.
-constexpr TPixel kFace = 0xF0F0F0;
-constexpr TPixel kHighlight = 0xFFFFFF;
-constexpr TPixel kShadow = 0xA0A0A0;
-constexpr TPixel kGray = 0x808080;
-constexpr TPixel kBlack = 0x000000;
-constexpr TPixel kRed = 0xFF0000;
-constexpr TPixel kBlue = 0x0000FF;
+using test_support::kBlack;
+using test_support::kBlue;
+using test_support::kFace;
+using test_support::kGray;
+using test_support::kHighlight;
+using test_support::kRed;
+using test_support::kShadow;
 
 bool IsFrameColour(TPixel p) { return p == kFace || p == kHighlight || p == kShadow; }
 bool IsDrawingColour(TPixel p) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "tests/support/default_window.h"
 
 namespace ondavel {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 class Flood : public testing::TestWithParam<int> {
  protected:
   Flood() {
-    form_.Show(558, 630);
+    form_.Show(test_support::kDefaultClientWidth, test_support::kDefaultClientHeight);
     form_.PaintPending();
     // Count the paints each drawing area receives from here on.
     for (TPaintBox* box : Areas()) {
