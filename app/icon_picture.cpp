@@ -23,23 +23,21 @@ THarmonics NearlySquareWave() {
   return h;
 }
 
-void FillRows(TBitmap& b, std::int64_t left, std::int64_t top, std::int64_t right,
-              std::int64_t bottom, TColor color) {
-  for (std::int64_t y = top; y < bottom; ++y)
-    std::fill(b.Row(y) + left, b.Row(y) + right, ToPixel(color));
-}
-
 // A raised panel of the window, and its drawing area painted by the sum view.
 TBitmap DrawPlain(int size) {
   TBitmap picture(size, size, ToPixel(clBtnFace));
-  FillRows(picture, 0, 0, size, 1, clBtnHighlight);
-  FillRows(picture, 0, 0, 1, size, clBtnHighlight);
-  FillRows(picture, size - 1, 0, size, size, clBtnShadow);
-  FillRows(picture, 0, size - 1, size, size, clBtnShadow);
+  TCanvas frame;
+  frame.Attach(picture, TPoint{}, picture.Bounds());
+  frame.Brush.Color = clBtnHighlight;
+  frame.FillRect({0, 0, size, 1});
+  frame.FillRect({0, 0, 1, size});
+  frame.Brush.Color = clBtnShadow;
+  frame.FillRect({size - 1, 0, size, size});
+  frame.FillRect({0, size - 1, size, size});
 
   const int area = size - 2;
   TCanvas canvas;
-  canvas.Attach(&picture, TPoint{1, 1}, TRect{1, 1, 1 + area, 1 + area});
+  canvas.Attach(picture, TPoint{1, 1}, TRect{1, 1, 1 + area, 1 + area});
   // The square wave's peaks, about 0.4 of the scale, reach 80 % of the way
   // from the zero line to the area's edge.
   PaintSumView(canvas, area, area, area, NearlySquareWave());

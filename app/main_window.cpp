@@ -12,7 +12,7 @@ namespace ondavel {
 
 TForm1::TForm1() {
   Caption = std::string(kForm1Caption);
-  SetBounds(0, 0, kForm1ClientWidth, kForm1ClientHeight);
+  SetDesignBounds(0, 0, kForm1ClientWidth, kForm1ClientHeight);
   OnActivate = Bind(this, &TForm1::FormActivate);
   OnResize = Bind(this, &TForm1::FormResize);
 
@@ -28,7 +28,7 @@ TForm1::TForm1() {
           return created;
         },
         row.Field);
-    control->SetBounds(row.Left, row.Top, row.Width, row.Height);
+    control->SetDesignBounds(row.Left, row.Top, row.Width, row.Height);
     control->Align = row.Align;
     control->Tag = row.Tag;
 
@@ -37,6 +37,7 @@ TForm1::TForm1() {
     switch (row.Events) {
       case TEventSet::SumView: box->OnPaint = Bind(this, &TForm1::PaintBox1Paint); break;
       case TEventSet::Strip:
+        if (row.Tag >= 1 && row.Tag <= kHarmonicCount) strips_[row.Tag] = box;
         box->OnMouseDown = Bind(this, &TForm1::PaintBox2MouseDown);
         box->OnMouseMove = Bind(this, &TForm1::PaintBox2MouseMove);
         box->OnPaint = Bind(this, &TForm1::PaintBox2Paint);
@@ -47,14 +48,7 @@ TForm1::TForm1() {
 }
 
 TPaintBox* TForm1::StripOf(int k) const {
-  switch (k) {
-    case 1: return PaintBox2;
-    case 2: return PaintBox3;
-    case 3: return PaintBox4;
-    case 4: return PaintBox5;
-    case 5: return PaintBox6;
-    default: return nullptr;
-  }
+  return k >= 1 && k <= kHarmonicCount ? strips_[k] : nullptr;
 }
 
 void TForm1::SetHarmonic(int k, THarmonic value) {
@@ -86,7 +80,10 @@ void TForm1::FormResize(TObject* /*Sender*/) {
 void TForm1::PaintBox1Paint(TObject* Sender) {
   auto* box = dynamic_cast<TPaintBox*>(Sender);
   if (!box) return;
-  // The sum is drawn on the scale of the strips' panels, not of its own area.
+  // The sum is drawn on the scale of the strips' panels, not of its own
+  // area: a harmonic then looks about as tall in the sum as in its own strip,
+  // so what each adds can be seen, and the sum grows and shrinks with the
+  // strips when the window is resized.
   PaintSumView(box->Canvas, box->Width(), box->Height(), Panel2->Height(), Harmonics);
 }
 

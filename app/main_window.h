@@ -15,9 +15,9 @@ class TForm1 : public TForm {
  public:
   TForm1();
 
-  // The layout's controls (their numbers are the designer's, not their places
-  // on screen: from the top, Panel1, then Panel2, Panel5, Panel4, Panel3,
-  // Panel6 for the strips of harmonics 1 to 5).
+  // The layout's controls (form1_layout.cpp). Their numbers are the
+  // designer's, not their places on screen; a strip area's Tag says which
+  // harmonic it shows.
   TPanel* Panel1 = nullptr;
   TPanel* Panel2 = nullptr;
   TPanel* Panel4 = nullptr;
@@ -45,11 +45,15 @@ class TForm1 : public TForm {
   void PaintBox2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void PaintBox2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
 
-  // The drawing area of the strip of harmonic k (1..5).
+  // The drawing area of the strip of harmonic k (1..5): the one the layout
+  // tags k; nullptr for any other k.
   TPaintBox* StripOf(int k) const;
   // Gives harmonic k new values and asks for its strip and the sum view to be
   // repainted (used by scripted renders).
   void SetHarmonic(int k, THarmonic value);
+
+ private:
+  TPaintBox* strips_[kHarmonicCount + 1] = {};  // by harmonic, from the layout's tags
 };
 
 }  // namespace ondavel

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/form1_layout.h"
 #include "tools/render/scripted_window.h"
 
 namespace ondavel::bench {
@@ -16,24 +17,24 @@ constexpr int kMovesPerFlood = 10'000;
 void BM_Flood(benchmark::State& state) {
   TScriptedWindow shown(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   shown.Finish();
-  const TRect r = shown.Form().StripOf(3)->ClientRect();
+  TForm1& form = shown.Form();
+  const TRect r = form.StripOf(3)->ClientRect();
   const std::int64_t x = r.Left + r.Width() / 2;
   const std::int64_t y = r.Top + r.Height() / 2;
-  TOffscreenWindow& window = shown.Window();
-  window.Press(x, y);
+  form.MouseDown(mbLeft, x, y);
   std::uint64_t paints = 0;
   for (auto _ : state) {
-    for (int i = 0; i < kMovesPerFlood; ++i) window.Move(x + (i & 1), y - (i & 2) / 2);
-    paints += window.Paint().size();
+    for (int i = 0; i < kMovesPerFlood; ++i) form.MouseMove(x + (i & 1), y - (i & 2) / 2);
+    paints += form.PaintPending().size();
   }
-  window.Release(x, y);
+  form.MouseUp(mbLeft, x, y);
   const auto floods = static_cast<double>(state.iterations());
   state.counters["moves/s"] =
       benchmark::Counter(floods * kMovesPerFlood, benchmark::Counter::kIsRate);
   state.counters["damaged_rects/flood"] = benchmark::Counter(static_cast<double>(paints) / floods);
 }
 BENCHMARK(BM_Flood)
-    ->Args({558, 630})
+    ->Args({kForm1ClientWidth, kForm1ClientHeight})
     ->Args({1920, 1080})
     ->Args({3840, 2160})
     ->ArgNames({"w", "h"})

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/form1_layout.h"
 #include "platform/offscreen/gif_writer.h"
 #include "tools/render/scripted_window.h"
 
@@ -26,23 +27,23 @@ void BM_GifDragFrame(benchmark::State& state) {
     return;
   }
   const long start = std::ftell(out);
-  const TRect r = shown.Form().StripOf(3)->ClientRect();
+  TForm1& form = shown.Form();
+  const TRect r = form.StripOf(3)->ClientRect();
   const std::int64_t x = r.Left + r.Width() / 2;
   const std::int64_t y = r.Top + r.Height() / 2;
-  TOffscreenWindow& window = shown.Window();
-  window.Press(x, y);
+  form.MouseDown(mbLeft, x, y);
   int step = 0;
   for (auto _ : state) {
     // Up and down a quarter of the strip, a row at a time.
     ++step;
-    window.Move(x, y - (step % (r.Height() / 2) - r.Height() / 4));
-    window.Paint();
-    if (!gif.AddFrame(window.Image(), reason)) {
+    form.MouseMove(x, y - (step % (r.Height() / 2) - r.Height() / 4));
+    form.PaintPending();
+    if (!gif.AddFrame(form.Framebuffer(), reason)) {
       state.SkipWithError(reason.c_str());
       break;
     }
   }
-  window.Release(x, y);
+  form.MouseUp(mbLeft, x, y);
   const auto frames = static_cast<double>(state.iterations());
   state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
   state.counters["bytes/frame"] = benchmark::Counter(static_cast<double>(std::ftell(out) - start) / frames);
@@ -50,7 +51,7 @@ void BM_GifDragFrame(benchmark::State& state) {
   std::fclose(out);
 }
 BENCHMARK(BM_GifDragFrame)
-    ->Args({558, 630})
+    ->Args({kForm1ClientWidth, kForm1ClientHeight})
     ->Args({1920, 1080})
     ->ArgNames({"w", "h"})
     ->Unit(benchmark::kMicrosecond);

@@ -56,7 +56,7 @@ void BM_FarLine(benchmark::State& state) {
   state.SetLabel(pair.name);
   TBitmap target(558, 78);
   TCanvas canvas;
-  canvas.Attach(&target, TPoint{1, 1}, TRect{1, 1, 557, 77});
+  canvas.Attach(target, TPoint{1, 1}, TRect{1, 1, 557, 77});
   TimeAgainst(
       state, "far/near", "near_batch", [&] { DrawBatch(canvas, pair.far_line); },
       [&] { DrawBatch(canvas, pair.near_line); });

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/form1_layout.h"
 #include "bench/against.h"
 #include "bench/paint_bound.h"
 #include "tools/render/scripted_window.h"
@@ -18,7 +19,7 @@ namespace ondavel::bench {
 namespace {
 
 void AddSizes(benchmark::internal::Benchmark* b) {
-  b->Args({558, 630})->Args({1920, 1080})->Args({3840, 2160});
+  b->Args({kForm1ClientWidth, kForm1ClientHeight})->Args({1920, 1080})->Args({3840, 2160});
   b->ArgNames({"w", "h"})->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
@@ -58,7 +59,7 @@ void BM_FullPaint(benchmark::State& state) {
       state, "paint/bound", "bound",
       [&] {
         for (TPaintBox* box : shown.Areas()) box->Invalidate();
-        benchmark::DoNotOptimize(shown.window.Window().Paint());
+        benchmark::DoNotOptimize(shown.window.Form().PaintPending());
       },
       [&] { bound.Run(); });
   SetCounters(state, bound);
@@ -77,7 +78,7 @@ void BM_WindowRepaint(benchmark::State& state) {
       state, "paint/bound", "bound",
       [&] {
         for (TPanel* panel : panels) panel->Invalidate();
-        benchmark::DoNotOptimize(shown.window.Window().Paint());
+        benchmark::DoNotOptimize(shown.window.Form().PaintPending());
       },
       [&] { bound.Run(); });
   SetCounters(state, bound);
@@ -91,8 +92,7 @@ void BM_DragStep(benchmark::State& state) {
   const TRect r = strip->ClientRect();
   const std::int64_t x = r.Left + r.Width() / 2;
   const std::int64_t y = r.Top + r.Height() / 2;
-  TOffscreenWindow& window = shown.window.Window();
-  window.Press(x, y);
+  form.MouseDown(mbLeft, x, y);
 
   TPaintBound bound(form.ClientWidth(), form.ClientHeight());
   bound.AddStrip(form.Harmonics[3], 3, strip->Width());
@@ -106,11 +106,11 @@ void BM_DragStep(benchmark::State& state) {
   TimeAgainst(
       state, "paint/bound", "bound",
       [&] {
-        window.Move(x + (++step & 1), y);
-        benchmark::DoNotOptimize(window.Paint());
+        form.MouseMove(x + (++step & 1), y);
+        benchmark::DoNotOptimize(form.PaintPending());
       },
       [&] { bound.Run(); });
-  window.Release(x, y);
+  form.MouseUp(mbLeft, x, y);
   SetCounters(state, bound);
 }
 BENCHMARK(BM_DragStep)->Apply(AddSizes);

@@ -2,8 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-
+#include "platform/canvas.h"
 #include "platform/color.h"
 
 namespace ondavel::bench {
@@ -13,24 +12,22 @@ TPaintBound::TPaintBound(int client_width, int client_height)
 
 // The arguments are the very ones the paint hands to the sine, so that the
 // bound pays the same argument-dependent cost of the instruction.
-void TPaintBound::AddArguments(const THarmonic& harmonic, int k, std::int32_t width,
-                               int sample_passes) {
+void TPaintBound::AddArguments(const THarmonic& harmonic, int k, std::int32_t width) {
   auto add = [&](std::int32_t x) {
     using E = BoundArithmetic;
     const E turns = E(k) * E(ColumnPosition(x, width)) + E(harmonic.Phase);
     arguments_.push_back(turns * E::TwoPi());
   };
   for (std::int32_t x = 0; x < width; ++x) add(x);
-  for (int pass = 0; pass < sample_passes; ++pass)
-    for (int j = 0; j < kSampleCount; ++j) add(SampleColumn(width, j));
+  for (int j = 0; j < kSampleCount; ++j) add(SampleColumn(width, j));
 }
 
 void TPaintBound::AddStrip(const THarmonic& harmonic, int k, std::int32_t width) {
-  AddArguments(harmonic, k, width, 1);
+  AddArguments(harmonic, k, width);
 }
 
 void TPaintBound::AddSum(const THarmonics& harmonics, std::int32_t width) {
-  for (int k = 1; k <= kHarmonicCount; ++k) AddArguments(harmonics[k], k, width, 2);
+  for (int k = 1; k <= kHarmonicCount; ++k) AddArguments(harmonics[k], k, width);
 }
 
 std::uint64_t TPaintBound::PixelsCleared() const {
@@ -43,10 +40,10 @@ void TPaintBound::Run() {
   BoundArithmetic sum;
   for (const BoundArithmetic& a : arguments_) sum = sum + Sine(a);
   benchmark::DoNotOptimize(sum);
-  const TPixel face = ToPixel(clBtnFace);
-  for (const TRect& r : cleared_)
-    for (std::int64_t y = r.Top; y < r.Bottom; ++y)
-      std::fill(target_.Row(y) + r.Left, target_.Row(y) + r.Right, face);
+  TCanvas canvas;
+  canvas.Attach(target_, TPoint{}, target_.Bounds());
+  canvas.Brush.Color = clBtnFace;
+  for (const TRect& r : cleared_) canvas.FillRect(r);
   benchmark::ClobberMemory();
 }
 

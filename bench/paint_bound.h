@@ -30,8 +30,7 @@ class TPaintBound {
   // The sines of one strip paint of harmonic k (1..5) in an area `width`
   // wide: every column, then the 21 samples.
   void AddStrip(const THarmonic& harmonic, int k, std::int32_t width);
-  // The sines of one sum view paint: five per column and five per sample,
-  // the samples twice.
+  // The sines of one sum view paint: five per column and five per sample.
   void AddSum(const THarmonics& harmonics, std::int32_t width);
   void AddCleared(const TRect& r) { cleared_.push_back(r); }
 
@@ -42,7 +41,7 @@ class TPaintBound {
   void Run();
 
  private:
-  void AddArguments(const THarmonic& harmonic, int k, std::int32_t width, int sample_passes);
+  void AddArguments(const THarmonic& harmonic, int k, std::int32_t width);
 
   std::vector<BoundArithmetic> arguments_;
   std::vector<TRect> cleared_;

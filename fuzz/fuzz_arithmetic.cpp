@@ -22,8 +22,8 @@
 namespace {
 
 using namespace ondavel;
-using testing::Describe;
-using testing::PartsOf;
+using test_support::Describe;
+using test_support::PartsOf;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "ondavel-fuzz-arithmetic: %s\n", what.c_str());
@@ -63,7 +63,8 @@ double ModelDouble(FuzzedDataProvider& in) {
   }
 }
 
-void SameParts(const testing::Parts& soft, const testing::Parts& x87, const std::string& what) {
+void SameParts(const test_support::Parts& soft, const test_support::Parts& x87,
+               const std::string& what) {
   if (soft.nan && x87.nan) return;
   if (!(soft == x87)) Fail(what + ": software " + Describe(soft) + ", x87 " + Describe(x87));
 }
@@ -75,7 +76,7 @@ void SameDouble(double soft, double x87, const std::string& what) {
 }
 
 void CheckOperations(long double a, long double b) {
-  const SoftExtended sa = testing::SoftOf(a), sb = testing::SoftOf(b);
+  const SoftExtended sa = test_support::SoftOf(a), sb = test_support::SoftOf(b);
   const std::string operands = Describe(PartsOf(a)) + " and " + Describe(PartsOf(b));
   SameParts(PartsOf(sa + sb), PartsOf(a + b), "sum of " + operands);
   SameParts(PartsOf(sa - sb), PartsOf(a - b), "difference of " + operands);
@@ -88,7 +89,7 @@ void CheckOperations(long double a, long double b) {
 // The sine within one ulp of FSIN's.
 void CheckSine(long double x) {
   const long double fsin = ExtendedSine(x);
-  const long double soft = testing::ToLongDouble(Sine(testing::SoftOf(x)));
+  const long double soft = test_support::ToLongDouble(Sine(test_support::SoftOf(x)));
   if (std::isnan(fsin) && std::isnan(soft)) return;
   if (soft == fsin && std::signbit(soft) == std::signbit(fsin)) return;
   const long double ulp = std::ldexp(1.0L, std::ilogb(fsin) - 63);

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace ondavel;
   const TFuzzInput input = DecodeFuzzInput(data, size);
   TScriptedWindow window(input.width, input.height);
-  TPaintProbe probe(window.Form(), window.Window());
+  TPaintProbe probe(window.Form());
   for (const TScriptEvent& e : input.events) {
     if (probe.PixelsChecked() > kPixelBudget) break;
     if (e.kind == TScriptEvent::Paint) {

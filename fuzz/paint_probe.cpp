@@ -6,18 +6,19 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/window_colours.h"
+
 namespace ondavel {
 
 namespace {
 
-// Framebuffer pixels are 0x00RRGGBB.
-constexpr TPixel kFace = 0xF0F0F0;
-constexpr TPixel kHighlight = 0xFFFFFF;
-constexpr TPixel kShadow = 0xA0A0A0;
-constexpr TPixel kGray = 0x808080;
-constexpr TPixel kBlack = 0x000000;
-constexpr TPixel kRed = 0xFF0000;
-constexpr TPixel kBlue = 0x0000FF;
+using test_support::kBlack;
+using test_support::kBlue;
+using test_support::kFace;
+using test_support::kGray;
+using test_support::kHighlight;
+using test_support::kRed;
+using test_support::kShadow;
 
 bool IsFrameColour(TPixel p) { return p == kFace || p == kHighlight || p == kShadow; }
 bool IsDrawingColour(TPixel p) {
@@ -73,7 +74,7 @@ TSpans SpansOfRow(const std::vector<TRect>& rects, std::int64_t y) {
   return spans;
 }
 
-std::string CheckChangesInsideDamage(const std::vector<TPixel>& before, const TBitmap& after,
+std::string CheckChangesInsideDamage(const std::vector<TPixel>& before, TConstBitmapView after,
                                      const std::vector<TRect>& damage) {
   if (before.size() != after.Pixels().size()) return {};
   if (std::find(damage.begin(), damage.end(), after.Bounds()) != damage.end()) return {};
@@ -98,7 +99,7 @@ std::string CheckChangesInsideDamage(const std::vector<TPixel>& before, const TB
 }
 
 std::string CheckColours(const TForm1& form) {
-  const TBitmap& fb = form.Framebuffer();
+  const TConstBitmapView fb = form.Framebuffer();
   std::vector<TRect> areas;
   for (TPaintBox* box : Areas(form)) areas.push_back(box->VisibleRect());
   for (std::int64_t y = 0; y < fb.Height(); ++y) {
@@ -125,11 +126,10 @@ std::string CheckColours(const TForm1& form) {
   return {};
 }
 
-std::string CheckFullRepaintMatches(const TForm1& form, TOffscreenWindow& window,
-                                    std::vector<TPixel>& painted) {
+std::string CheckFullRepaintMatches(TForm1& form, std::vector<TPixel>& painted) {
   painted = form.Framebuffer().Pixels();
   for (TPanel* panel : Panels(form)) panel->Invalidate();
-  window.Paint();
+  form.PaintPending();
   const std::vector<TPixel>& again = form.Framebuffer().Pixels();
   const auto [differs, _] = std::mismatch(again.begin(), again.end(), painted.begin());
   if (differs == again.end()) return {};
@@ -147,10 +147,10 @@ std::string TPaintProbe::CheckedPaint() {
   if (!form_.HasPendingPaint()) return {};
   // Attaching to nothing zeroes each canvas's count, so that after the paint
   // an area that was not painted reads 0 and a painted one its own writes.
-  for (TPaintBox* box : Areas(form_)) box->Canvas.Attach(nullptr, TPoint{}, TRect{});
+  for (TPaintBox* box : Areas(form_)) box->Canvas.Attach({}, TPoint{}, TRect{});
   before_ = form_.Framebuffer().Pixels();
-  const std::vector<TRect> damage = window_.Paint();
-  const TBitmap& fb = form_.Framebuffer();
+  const std::vector<TRect> damage = form_.PaintPending();
+  const TConstBitmapView fb = form_.Framebuffer();
   pixels_checked_ += fb.Pixels().size();
 
   if (fb.Width() != form_.ClientWidth() || fb.Height() != form_.ClientHeight()) {
@@ -164,7 +164,7 @@ std::string TPaintProbe::CheckedPaint() {
   if (failure.empty()) failure = CheckColours(form_);
   // A paint of the whole window (after a resize) has nothing to compare with.
   const bool whole = std::find(damage.begin(), damage.end(), fb.Bounds()) != damage.end();
-  if (failure.empty() && !whole) failure = CheckFullRepaintMatches(form_, window_, after_);
+  if (failure.empty() && !whole) failure = CheckFullRepaintMatches(form_, after_);
   return failure;
 }
 

@@ -20,13 +20,12 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/offscreen/offscreen_window.h"
 
 namespace ondavel {
 
 class TPaintProbe {
  public:
-  TPaintProbe(TForm1& form, TOffscreenWindow& window) : form_(form), window_(window) {}
+  explicit TPaintProbe(TForm1& form) : form_(form) {}
 
   // Handles the pending paints; returns what went wrong, or "" when nothing did.
   std::string CheckedPaint();
@@ -36,7 +35,6 @@ class TPaintProbe {
 
  private:
   TForm1& form_;
-  TOffscreenWindow& window_;
   std::uint64_t pixels_checked_ = 0;
   // Copies of the framebuffer, kept to reuse their memory from paint to paint.
   std::vector<TPixel> before_;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/form1_layout.h"
 #include "fuzz/event_codec.h"
 #include "tools/render/script.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ifstream script(argv[1], std::ios::binary);
-  TFuzzInput input{558, 630, {}};
+  TFuzzInput input{kForm1ClientWidth, kForm1ClientHeight, {}};
   TScriptError error;
   if (!script || !ParseScript(script, input.events, error)) {
     std::fprintf(stderr, "ondavel-fuzz-seed: %s: line %d: %s\n", argv[1], error.line,

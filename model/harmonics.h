@@ -18,7 +18,9 @@ namespace ondavel {
 void ResetToDefaults(THarmonics& harmonics);
 
 // Position u = (2x) / W of column x in an area of width W >= 1: the quotient in
-// extended precision, rounded to double.
+// extended precision, rounded to double. Every view spans two periods of the
+// fundamental (u from 0 to 2), so a wave is seen to repeat, and harmonic k
+// shows 2k whole periods: the same picture in an area of any width.
 double ColumnPosition(std::int64_t x, std::int64_t width);
 
 // Contribution of harmonic k (1..5) at position u:

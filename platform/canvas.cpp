@@ -74,10 +74,10 @@ bool IsNarrow(std::int64_t v) { return v > -kNarrow && v < kNarrow; }
 
 }  // namespace
 
-void TCanvas::Attach(TBitmap* target, TPoint origin, TRect clip) {
+void TCanvas::Attach(TBitmapView target, TPoint origin, TRect clip) {
   target_ = target;
   origin_ = origin;
-  clip_ = target ? Intersect(clip, target->Bounds()) : TRect{};
+  clip_ = Intersect(clip, target.Bounds());
   pen_ = {};
   written_ = 0;
 }
@@ -104,11 +104,10 @@ void TCanvas::FillRect(const TRect& r) {
 }
 
 void TCanvas::Fill(TRect r, TPixel pixel) {
-  if (!target_) return;
   r = Intersect(r, clip_);
   if (r.IsEmpty()) return;
   for (std::int64_t y = r.Top; y < r.Bottom; ++y) {
-    TPixel* row = target_->Row(y);
+    TPixel* row = target_.Row(y);
     std::fill(row + r.Left, row + r.Right, pixel);
   }
   written_ += static_cast<std::uint64_t>(r.Width() * r.Height());
@@ -120,7 +119,7 @@ void TCanvas::Fill(TRect r, TPixel pixel) {
 // visited.
 void TCanvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                    TPixel pixel) {
-  if (!target_ || clip_.IsEmpty()) return;
+  if (clip_.IsEmpty()) return;
   const std::int64_t dx = x1 - x0;
   const std::int64_t dy = y1 - y0;
   const std::int64_t adx = std::llabs(dx);
@@ -173,12 +172,12 @@ void TCanvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64
 
   // Index arithmetic rather than a walking pointer: the step after the last
   // pixel may lie outside the target, and only the index may go there.
-  const std::int64_t stride = target_->Stride();
+  const std::int64_t stride = target_.Stride();
   const std::int64_t step_a = x_major ? sa : sa * stride;
   const std::int64_t step_b = x_major ? sb * stride : sb;
   const std::int64_t a = a0 + sa * run.lo;
   const std::int64_t b = b0 + sb * run.f;
-  TPixel* const pixels = target_->Row(0);
+  TPixel* const pixels = target_.Row(0);
   std::int64_t index = x_major ? b * stride + a : a * stride + b;
   for (std::int64_t i = run.lo; i <= run.hi; ++i) {
     pixels[index] = pixel;

@@ -35,8 +35,12 @@ class TCanvas {
 
   // Points the canvas at a target: origin is the area's top-left corner in
   // target pixels, clip the visible part of the area in target pixels.
-  void Attach(TBitmap* target, TPoint origin, TRect clip);
-  void Detach() { target_ = nullptr; }
+  void Attach(TBitmapView target, TPoint origin, TRect clip);
+  // Nothing is drawn until the next Attach; PixelsWritten stays readable.
+  void Detach() {
+    target_ = {};
+    clip_ = {};
+  }
 
   TPoint PenPos() const { return pen_; }
 
@@ -53,7 +57,8 @@ class TCanvas {
   // inside filled with the brush colour. Leaves the pen position alone.
   void Rectangle(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
 
-  // Fills columns x1 .. x2-1, rows y1 .. y2-1 with the brush colour.
+  // Fills columns x1 .. x2-1, rows y1 .. y2-1 with the brush colour. The one
+  // place where anything fills pixels: frames, faces and clears all come here.
   void FillRect(const TRect& r);
 
   // Pixels written since the canvas was attached; for tests that bound the
@@ -64,7 +69,7 @@ class TCanvas {
   void Fill(TRect r, TPixel pixel);  // r in target pixels
   void Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, TPixel pixel);
 
-  TBitmap* target_ = nullptr;
+  TBitmapView target_;
   TPoint origin_;
   TRect clip_;
   TPoint pen_;

@@ -6,7 +6,7 @@
 
 namespace ondavel {
 
-void TControl::SetBounds(int left, int top, int width, int height) {
+void TControl::SetDesignBounds(int left, int top, int width, int height) {
   left_ = left;
   top_ = top;
   width_ = std::max(width, 0);
@@ -15,7 +15,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 void TControl::SetHeight(int height) {
   height_ = std::max(height, 0);
-  if (owner_) owner_->Realign();
+  if (owner_) owner_->RequestAlign();
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -23,7 +23,7 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent) parent->controls_.push_back(this);
 }
 
-void TControl::Place(int left, int top, int width, int height) {
+void TControl::AlignTo(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   left_ = left;
   top_ = top;
@@ -63,33 +63,85 @@ void TWinControl::AlignControls() {
   std::int64_t bottom = area.Bottom;
   for (TControl* c : bottom_order_) {
     bottom -= c->height_;
-    c->Place(static_cast<int>(area.Left), Saturate32(bottom), width >= 0 ? width : c->width_,
+    c->AlignTo(static_cast<int>(area.Left), Saturate32(bottom), width >= 0 ? width : c->width_,
              c->height_);
   }
   for (TControl* c : controls_) {
     if (c->Align != alClient) continue;
     const std::int64_t h = bottom - area.Top;
-    c->Place(static_cast<int>(area.Left), static_cast<int>(area.Top),
+    c->AlignTo(static_cast<int>(area.Left), static_cast<int>(area.Top),
              width >= 0 ? width : c->width_, h >= 0 ? static_cast<int>(h) : c->height_);
   }
   for (TControl* c : controls_)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->AlignControls();
 }
 
-void TPanel::PaintFrame(TBitmap& target) const {
+void TControl::AttachCanvas(TCanvas& canvas, TBitmapView framebuffer) const {
   const TRect r = ClientRect();
-  const TRect visible = VisibleRect();
-  auto fill = [&](TRect part, TColor color) {
-    part = Intersect(part, visible);
-    const TPixel p = ToPixel(color);
-    for (std::int64_t y = part.Top; y < part.Bottom; ++y)
-      std::fill(target.Row(y) + part.Left, target.Row(y) + part.Right, p);
-  };
-  fill(r, Color);
-  fill({r.Left, r.Top, r.Right, r.Top + 1}, clBtnHighlight);
-  fill({r.Left, r.Top, r.Left + 1, r.Bottom}, clBtnHighlight);
-  fill({r.Right - 1, r.Top, r.Right, r.Bottom}, clBtnShadow);
-  fill({r.Left, r.Bottom - 1, r.Right, r.Bottom}, clBtnShadow);
+  canvas.Attach(framebuffer, TPoint{r.Left, r.Top}, VisibleRect());
+}
+
+namespace {
+
+// Appends the parts of `from` outside `hole`: at most four rectangles.
+void AppendOutside(const TRect& from, const TRect& hole, std::vector<TRect>& out) {
+  const TRect h = Intersect(from, hole);
+  if (h.IsEmpty()) {
+    out.push_back(from);
+    return;
+  }
+  if (from.Top < h.Top) out.push_back({from.Left, from.Top, from.Right, h.Top});
+  if (h.Bottom < from.Bottom) out.push_back({from.Left, h.Bottom, from.Right, from.Bottom});
+  if (from.Left < h.Left) out.push_back({from.Left, h.Top, h.Left, h.Bottom});
+  if (h.Right < from.Right) out.push_back({h.Right, h.Top, from.Right, h.Bottom});
+}
+
+}  // namespace
+
+void TWinControl::PaintFace(TCanvas& canvas) const {
+  // At large sizes clearing costs as much as all the sines: the children
+  // clear their own rectangles, so the face leaves them out.
+  std::vector<TRect> bare{TRect{0, 0, Width(), Height()}};
+  std::vector<TRect> outside;
+  for (const TControl* c : controls_) {
+    const TRect hole{c->left_, c->top_, std::int64_t{c->left_} + c->width_,
+                     std::int64_t{c->top_} + c->height_};
+    outside.clear();
+    for (const TRect& r : bare) AppendOutside(r, hole, outside);
+    bare.swap(outside);
+  }
+  canvas.Brush.Color = Color;
+  for (const TRect& r : bare) canvas.FillRect(r);
+}
+
+void TWinControl::Paint(TBitmapView framebuffer) {
+  TCanvas canvas;
+  AttachCanvas(canvas, framebuffer);
+  PaintFace(canvas);
+}
+
+void TPanel::Paint(TBitmapView framebuffer) {
+  TCanvas canvas;
+  AttachCanvas(canvas, framebuffer);
+  PaintFace(canvas);
+  const std::int64_t w = Width();
+  const std::int64_t h = Height();
+  canvas.Brush.Color = clBtnHighlight;
+  canvas.FillRect({0, 0, w, 1});
+  canvas.FillRect({0, 0, 1, h});
+  canvas.Brush.Color = clBtnShadow;
+  canvas.FillRect({w - 1, 0, w, h});
+  canvas.FillRect({0, h - 1, w, h});
+}
+
+void TPaintBox::Paint(TBitmapView framebuffer) {
+  if (VisibleRect().IsEmpty() || Width() < 1 || Height() < 1) return;
+  AttachCanvas(Canvas, framebuffer);
+  Canvas.Pen = TPen{};
+  Canvas.Brush.Color = Color;
+  Canvas.FillRect({0, 0, Width(), Height()});
+  if (OnPaint) OnPaint(this);
+  Canvas.Detach();
 }
 
 }  // namespace ondavel

@@ -42,14 +42,15 @@ class TControl : public TObject {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
-  // Stored bounds, as a layout description gives them; no re-alignment.
-  void SetBounds(int left, int top, int width, int height);
-  // A new height re-aligns the whole window at once.
+  // The bounds a layout description stores, before any alignment: set
+  // quietly, with no re-alignment and no repaint.
+  void SetDesignBounds(int left, int top, int width, int height);
+  // A new height re-aligns the window: at once, or, while the window's
+  // OnResize handler runs, once when it returns.
   void SetHeight(int height);
 
   TWinControl* Parent() const { return parent_; }
   void SetParent(TWinControl* parent);
-  TForm* Owner() const { return owner_; }
 
   // Rectangle in the window's client coordinates.
   TRect ClientRect() const;
@@ -61,9 +62,19 @@ class TControl : public TObject {
   bool IsInvalid() const { return invalid_; }
   void Validate() { invalid_ = false; }
 
+  // Paints the control's own pixels into the window's framebuffer, through a
+  // canvas whose origin is the control's top-left corner and which is clipped
+  // to its visible part. Every control covers its whole rectangle; its
+  // children paint after it, over it.
+  virtual void Paint(TBitmapView framebuffer) = 0;
+
  protected:
   friend class TWinControl;
-  void Place(int left, int top, int width, int height);
+  // Points canvas at this control's part of the framebuffer.
+  void AttachCanvas(TCanvas& canvas, TBitmapView framebuffer) const;
+  // Where alignment puts the control; repaints it whole if that moves or
+  // resizes it.
+  void AlignTo(int left, int top, int width, int height);
 
  private:
   TForm* owner_;
@@ -85,7 +96,13 @@ class TWinControl : public TControl {
   // invalidated whole.
   void AlignControls();
 
+  // The face colour wherever no child lies: each pixel is cleared once, by
+  // whichever control shows there.
+  void Paint(TBitmapView framebuffer) override;
+
  protected:
+  // Fills the face, less the children's rectangles, through canvas.
+  void PaintFace(TCanvas& canvas) const;
   // Where children are aligned, relative to this control.
   virtual TRect AlignRect() const { return TRect{0, 0, Width(), Height()}; }
 
@@ -104,8 +121,8 @@ class TPanel : public TWinControl {
   using TWinControl::TWinControl;
   static constexpr int BevelWidth = 1;
 
-  // Paints the frame and face into target, clipped to the visible part.
-  void PaintFrame(TBitmap& target) const;
+  // The face where no child lies, then the frame over it.
+  void Paint(TBitmapView framebuffer) override;
 
  protected:
   TRect AlignRect() const override {
@@ -120,6 +137,10 @@ class TPaintBox : public TControl {
   using TControl::TControl;
   TCanvas Canvas;
   TNotifyEvent OnPaint;
+
+  // Clears the area to its colour and hands Canvas to OnPaint. An area
+  // without columns or rows, or out of sight, is never painted.
+  void Paint(TBitmapView framebuffer) override;
 };
 
 }  // namespace ondavel

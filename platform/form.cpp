@@ -1,91 +1,57 @@
 #include "platform/form.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace ondavel {
 
 namespace {
 
-void ForEachIn(const TWinControl& parent, const std::function<void(TControl*)>& f) {
-  for (TControl* c : parent.Controls()) {
-    f(c);
-    if (auto* w = dynamic_cast<TWinControl*>(c)) ForEachIn(*w, f);
-  }
-}
-
-// Appends the parts of `from` outside `hole`: at most four rectangles.
-void AppendOutside(const TRect& from, const TRect& hole, std::vector<TRect>& out) {
-  const TRect h = Intersect(from, hole);
-  if (h.IsEmpty()) {
-    out.push_back(from);
-    return;
-  }
-  if (from.Top < h.Top) out.push_back({from.Left, from.Top, from.Right, h.Top});
-  if (h.Bottom < from.Bottom) out.push_back({from.Left, h.Bottom, from.Right, from.Bottom});
-  if (from.Left < h.Left) out.push_back({from.Left, h.Top, h.Left, h.Bottom});
-  if (h.Right < from.Right) out.push_back({h.Right, h.Top, from.Right, h.Bottom});
-}
-
-void FillRects(TBitmap& target, const std::vector<TRect>& rects, TPixel pixel) {
-  for (const TRect& r : rects)
-    for (std::int64_t y = r.Top; y < r.Bottom; ++y)
-      std::fill(target.Row(y) + r.Left, target.Row(y) + r.Right, pixel);
-}
-
-bool IsAncestorOf(const TControl* ancestor, const TControl* c) {
-  for (const TControl* p = c; p; p = p->Parent())
-    if (p == ancestor) return true;
+bool AnyInvalid(const TControl& c) {
+  if (c.IsInvalid()) return true;
+  if (const auto* w = dynamic_cast<const TWinControl*>(&c))
+    for (const TControl* child : w->Controls())
+      if (AnyInvalid(*child)) return true;
   return false;
 }
 
-// What one pass of painting has written so far, so that a paint box whose
-// pixels its panel's face has just set to the box's own colour is not cleared
-// a second time: at large sizes clearing costs as much as all the sines.
-class TPaintedInPass {
- public:
-  void Add(const TControl* c, const TRect& visible) { painted_.push_back({c, visible}); }
-
-  // True if the face of the box's panel, painted in this pass, lies under the
-  // whole visible part of the box in the box's colour, and nothing painted
-  // in this pass but that panel and its ancestors (all painted before it)
-  // reaches there.
-  bool FaceLiesUnder(const TPaintBox& box, const TRect& visible) const {
-    const auto* panel = dynamic_cast<const TPanel*>(box.Parent());
-    if (!panel || panel->Color != box.Color) return false;
-    const TRect frame = panel->ClientRect();
-    const TRect inside{frame.Left + TPanel::BevelWidth, frame.Top + TPanel::BevelWidth,
-                       frame.Right - TPanel::BevelWidth, frame.Bottom - TPanel::BevelWidth};
-    if (Intersect(visible, inside) != visible) return false;
-    bool panel_painted = false;
-    for (const auto& [c, rect] : painted_) {
-      if (c == panel) {
-        panel_painted = true;
-      } else if (!IsAncestorOf(c, panel) && !Intersect(rect, visible).IsEmpty()) {
-        return false;
-      }
+// Paints c if it asked for it or its parent was painted (which covered it),
+// then its children over it. A control painted on its own request adds its
+// visible rectangle to the damage; its children lie inside it.
+void PaintTree(TControl& c, TBitmapView framebuffer, bool parent_painted,
+               std::vector<TRect>& damage) {
+  const bool paint = parent_painted || c.IsInvalid();
+  c.Validate();
+  if (paint) {
+    c.Paint(framebuffer);
+    if (!parent_painted) {
+      const TRect visible = c.VisibleRect();
+      if (!visible.IsEmpty()) damage.push_back(visible);
     }
-    return panel_painted;
   }
-
- private:
-  struct TEntry {
-    const TControl* control;
-    TRect visible;
-  };
-  std::vector<TEntry> painted_;
-};
+  if (auto* w = dynamic_cast<TWinControl*>(&c))
+    for (TControl* child : w->Controls()) PaintTree(*child, framebuffer, paint, damage);
+}
 
 }  // namespace
 
-TForm::TForm() : TWinControl(this) {}
+TForm::TForm() : TWinControl(this) { Invalidate(); }
 
 TForm::~TForm() = default;
 
-void TForm::ForEachControl(const std::function<void(TControl*)>& f) const { ForEachIn(*this, f); }
+void TForm::Realign() {
+  align_requested_ = false;
+  AlignControls();
+}
 
-void TForm::Realign() { AlignControls(); }
+void TForm::RequestAlign() {
+  if (in_resize_handler_) {
+    align_requested_ = true;
+  } else {
+    Realign();
+  }
+}
 
 void TForm::Show(int client_width, int client_height) {
   Resize(client_width, client_height);
@@ -98,20 +64,31 @@ void TForm::SetClientSize(int client_width, int client_height) {
 }
 
 void TForm::Resize(int client_width, int client_height) {
-  SetBounds(0, 0, client_width, client_height);
-  AcquireFramebuffer();
+  SetDesignBounds(0, 0, client_width, client_height);
+  ChooseFramebuffer();
   Realign();
+  in_resize_handler_ = true;
   if (OnResize) OnResize(this);
+  in_resize_handler_ = false;
+  if (align_requested_) Realign();
 }
 
-void TForm::AcquireFramebuffer() {
-  if (framebuffer_source_) framebuffer_ = framebuffer_source_(Width(), Height());
+void TForm::SetFramebuffer(TBitmapView pixels) {
+  pushed_ = pixels;
+  ChooseFramebuffer();
+}
+
+void TForm::ChooseFramebuffer() {
   // Painting relies on the framebuffer being exactly the client area.
-  if (!framebuffer_source_ || framebuffer_.Width() != Width() ||
-      framebuffer_.Height() != Height()) {
-    framebuffer_.Resize(Width(), Height(), ToPixel(Color));
+  if (pushed_.Width() == Width() && pushed_.Height() == Height()) {
+    framebuffer_ = pushed_;
+    own_ = TBitmap();
+  } else {
+    if (own_.Width() != Width() || own_.Height() != Height())
+      own_.Resize(Width(), Height(), ToPixel(Color));
+    framebuffer_ = own_;
   }
-  everything_invalid_ = true;
+  Invalidate();
 }
 
 void TForm::Activate() {
@@ -169,61 +146,16 @@ void TForm::MouseUp(TMouseButton button, std::int64_t x, std::int64_t y) {
   target->OnMouseUp(target, button, held_, Saturate32(x - r.Left), Saturate32(y - r.Top));
 }
 
-bool TForm::HasPendingPaint() const {
-  bool pending = everything_invalid_;
-  ForEachControl([&](TControl* c) { pending = pending || c->IsInvalid(); });
-  return pending;
+void TForm::ReleaseButtonsUp(TShiftState down, std::int64_t x, std::int64_t y) {
+  for (TMouseButton b : {mbLeft, mbRight, mbMiddle})
+    if (held_.Contains(ShiftFlagOf(b)) && !down.Contains(ShiftFlagOf(b))) MouseUp(b, x, y);
 }
+
+bool TForm::HasPendingPaint() const { return AnyInvalid(*this); }
 
 std::vector<TRect> TForm::PaintPending() {
   std::vector<TRect> damage;
-  TPaintedInPass painted;
-  if (everything_invalid_) {
-    // The window's own colour shows only where no panel lies; the panels
-    // paint the rest.
-    std::vector<TRect> bare{framebuffer_.Bounds()};
-    for (TControl* c : Controls()) {
-      if (!dynamic_cast<TPanel*>(c)) continue;
-      std::vector<TRect> outside;
-      for (const TRect& r : bare) AppendOutside(r, c->VisibleRect(), outside);
-      bare.swap(outside);
-    }
-    FillRects(framebuffer_, bare, ToPixel(Color));
-    damage.push_back(framebuffer_.Bounds());
-  }
-
-  // Panels first: a panel's face covers its children, which then repaint.
-  ForEachControl([&](TControl* c) {
-    auto* panel = dynamic_cast<TPanel*>(c);
-    if (!panel || !(panel->IsInvalid() || everything_invalid_)) return;
-    panel->Validate();
-    panel->PaintFrame(framebuffer_);
-    const TRect visible = panel->VisibleRect();
-    painted.Add(panel, visible);
-    if (!everything_invalid_) damage.push_back(visible);
-    for (TControl* child : panel->Controls()) child->Invalidate();
-  });
-
-  ForEachControl([&](TControl* c) {
-    auto* box = dynamic_cast<TPaintBox*>(c);
-    if (!box || !(box->IsInvalid() || everything_invalid_)) return;
-    box->Validate();
-    const TRect visible = box->VisibleRect();
-    // An area without columns or rows, or out of sight, is never painted.
-    if (visible.IsEmpty() || box->Width() < 1 || box->Height() < 1) return;
-    const TRect r = box->ClientRect();
-    TCanvas& canvas = box->Canvas;
-    canvas.Attach(&framebuffer_, TPoint{r.Left, r.Top}, visible);
-    canvas.Pen = TPen{};
-    canvas.Brush.Color = box->Color;
-    if (!painted.FaceLiesUnder(*box, visible)) canvas.FillRect({0, 0, box->Width(), box->Height()});
-    if (box->OnPaint) box->OnPaint(box);
-    canvas.Detach();
-    painted.Add(box, visible);
-    if (!everything_invalid_) damage.push_back(visible);
-  });
-
-  everything_invalid_ = false;
+  PaintTree(*this, framebuffer_, false, damage);
   return damage;
 }
 

@@ -9,9 +9,13 @@
 // computed in 64 bits and saturated to 32.
 //
 // Painting: a repaint request only marks a control. PaintPending, called by
-// the message loop when no event is waiting, paints every marked control once:
-// a panel's frame and face, then each marked paint box cleared to its colour
-// and handed to its OnPaint.
+// the message loop when no event is waiting, walks the controls parents
+// first: a marked control paints itself and all its children then paint over
+// it, so every pixel of the damage is cleared once, by whichever control
+// shows there.
+//
+// Resizing: the controls are re-aligned to the new client area, then
+// OnResize runs; heights it sets are aligned all at once when it returns.
 #pragma once
 
 #include <memory>
@@ -41,7 +45,6 @@ class TForm : public TWinControl {
 
   int ClientWidth() const { return Width(); }
   int ClientHeight() const { return Height(); }
-  bool Active() const { return active_; }
 
   // Creates a control owned by this window, with the given parent.
   template <class T>
@@ -56,6 +59,8 @@ class TForm : public TWinControl {
 
   // Re-aligns every control to the current client area and heights.
   void Realign();
+  // A control's height changed: re-aligns at once, or after OnResize.
+  void RequestAlign();
 
   // ---- The window system's side, called by a backend. ----
 
@@ -71,33 +76,35 @@ class TForm : public TWinControl {
   void MouseMove(std::int64_t x, std::int64_t y);
   void MouseUp(TMouseButton button, std::int64_t x, std::int64_t y);
   TShiftState HeldButtons() const { return held_; }
-  TControl* MouseCapture() const { return capture_; }
+  // The window system says which buttons are down now: any the form still
+  // believes held goes up at (x, y). A release can be lost (a grab broken by
+  // the window system); the next move then ends the drag.
+  void ReleaseButtonsUp(TShiftState down, std::int64_t x, std::int64_t y);
 
-  // Where the window's pixels live. By default the form owns them; a backend
-  // may hand out the window system's own surface instead, so that painting
-  // needs no copy. The source is asked again whenever the client area
-  // changes size, and by AcquireFramebuffer.
-  using TFramebufferSource = std::function<TBitmap(int width, int height)>;
-  void SetFramebufferSource(TFramebufferSource source) { framebuffer_source_ = std::move(source); }
-  // Takes the framebuffer afresh from the source, and repaints everything.
-  void AcquireFramebuffer();
+  // Pixels the backend owns for the client area (a window surface), pushed
+  // after each change of size, so that painting needs no copy; the form
+  // paints into them, and repaints everything. While no pushed pixels have
+  // the client area's size, the form paints into pixels of its own.
+  void SetFramebuffer(TBitmapView pixels);
 
   bool HasPendingPaint() const;
   // Paints what was requested; returns the framebuffer rectangles written.
   std::vector<TRect> PaintPending();
-  const TBitmap& Framebuffer() const { return framebuffer_; }
+  TConstBitmapView Framebuffer() const { return framebuffer_; }
 
   // The control that a press at (x, y) would reach, or nullptr.
   TControl* ControlAt(std::int64_t x, std::int64_t y);
 
  private:
-  void ForEachControl(const std::function<void(TControl*)>& f) const;
   void Resize(int client_width, int client_height);
+  void ChooseFramebuffer();
 
   std::vector<std::unique_ptr<TControl>> owned_;
-  TBitmap framebuffer_;
-  TFramebufferSource framebuffer_source_;
-  bool everything_invalid_ = true;
+  TBitmapView framebuffer_;  // pushed_ or own_
+  TBitmapView pushed_;
+  TBitmap own_;
+  bool in_resize_handler_ = false;
+  bool align_requested_ = false;
   bool active_ = false;
   TShiftState held_;
   TControl* capture_ = nullptr;

@@ -3,36 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 #include <utility>
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "tests/support/line_rule.h"
 
 namespace ondavel {
 namespace {
 
 using Pixel = std::pair<std::int64_t, std::int64_t>;
 
-// The pixels of a line from (x0, y0) to (x1, y1), end pixel excluded:
-// Bresenham with ties stepping the minor axis, in closed form.
-std::set<Pixel> RulePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+// The pixels the line rule sets from (x0, y0) to (x1, y1) that lie inside the
+// box [0, width) x [0, height), moved by (dx, dy).
+std::set<Pixel> RulePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                           std::int64_t width, std::int64_t height, std::int64_t dx,
+                           std::int64_t dy) {
   std::set<Pixel> out;
-  const std::int64_t dx = x1 - x0, dy = y1 - y0;
-  const std::int64_t adx = std::llabs(dx), ady = std::llabs(dy);
-  const std::int64_t sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
-  for (std::int64_t i = 0; i < std::max(adx, ady); ++i) {
-    if (adx >= ady) {
-      out.insert({x0 + sx * i, y0 + sy * ((2 * i * ady + adx) / (2 * adx))});
-    } else {
-      out.insert({x0 + sx * ((2 * i * adx + ady) / (2 * ady)), y0 + sy * i});
-    }
-  }
+  const test_support::TLineRule rule(x0, y0, x1, y1);
+  for (const auto& [x, y] : rule.PixelsInside(0, 0, width, height)) out.insert({x + dx, y + dy});
   return out;
 }
 
-std::set<Pixel> Painted(const TBitmap& b, TPixel background) {
+std::set<Pixel> Painted(TConstBitmapView b, TPixel background) {
   std::set<Pixel> out;
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x)
@@ -45,7 +39,7 @@ struct Surface {
   TBitmap bitmap;
   TCanvas canvas;
   Surface(int width = 40, int height = 30) : bitmap(width + 16, height + 12, 0) {
-    canvas.Attach(&bitmap, {8, 6}, {8, 6, 8 + width, 6 + height});
+    canvas.Attach(bitmap, {8, 6}, {8, 6, 8 + width, 6 + height});
     canvas.Pen.Color = 0x0000FF;
   }
 };
@@ -58,9 +52,8 @@ TEST(CanvasLine, EveryOctantFollowsTheClosedFormAndLeavesTheEndPixel) {
     Surface s(48, 40);
     s.canvas.MoveTo(24, 20);
     s.canvas.LineTo(24 + dx, 20 + dy);
-    std::set<Pixel> expected;
-    for (const auto& [x, y] : RulePixels(24, 20, 24 + dx, 20 + dy)) expected.insert({x + 8, y + 6});
-    EXPECT_EQ(Painted(s.bitmap, 0), expected) << dx << "," << dy;
+    EXPECT_EQ(Painted(s.bitmap, 0), RulePixels(24, 20, 24 + dx, 20 + dy, 48, 40, 8, 6))
+        << dx << "," << dy;
     EXPECT_EQ(s.bitmap.At(32 + dx, 26 + dy), 0u) << "end pixel drawn for " << dx << "," << dy;
     EXPECT_EQ(s.canvas.PenPos().X, 24 + dx);
     EXPECT_EQ(s.canvas.PenPos().Y, 20 + dy);
@@ -88,19 +81,8 @@ TEST(CanvasLine, ClippedLinesDrawExactlyTheirVisiblePixels) {
     s.canvas.LineTo(l[2], l[3]);
     const std::set<Pixel> painted = Painted(s.bitmap, 0);
     EXPECT_EQ(s.canvas.PixelsWritten(), painted.size());
-    // Far lines are too long to enumerate; check each painted pixel against
-    // the rule and that the rule's visible pixels near them are all present.
-    const bool short_line = std::llabs(l[2] - l[0]) < 10'000 && std::llabs(l[3] - l[1]) < 10'000;
-    if (short_line) {
-      std::set<Pixel> expected;
-      for (const auto& [x, y] : RulePixels(l[0], l[1], l[2], l[3]))
-        if (x >= 0 && x < 40 && y >= 0 && y < 30) expected.insert({x + 8, y + 6});
-      EXPECT_EQ(painted, expected) << l[0] << "," << l[1] << " -> " << l[2] << "," << l[3];
-    } else {
-      for (const auto& [x, y] : painted) {
-        EXPECT_TRUE(x >= 8 && x < 48 && y >= 6 && y < 36) << x << "," << y;
-      }
-    }
+    EXPECT_EQ(painted, RulePixels(l[0], l[1], l[2], l[3], 40, 30, 8, 6))
+        << l[0] << "," << l[1] << " -> " << l[2] << "," << l[3];
   }
 }
 
@@ -124,7 +106,7 @@ TEST(CanvasRectangle, OutlineInPenInsideInBrushRightAndBottomExclusive) {
   // A sample square at (27, 20): corners (25, 18) and (29, 22).
   TBitmap b(60, 40, 0);
   TCanvas c;
-  c.Attach(&b, {0, 0}, b.Bounds());
+  c.Attach(b, {0, 0}, b.Bounds());
   c.Pen.Color = 0x0000FF;   // red
   c.Brush.Color = 0xF0F0F0; // face
   c.Rectangle(25, 18, 29, 22);
@@ -141,7 +123,7 @@ TEST(CanvasRectangle, OutlineInPenInsideInBrushRightAndBottomExclusive) {
 TEST(CanvasRectangle, CornersNearThe32BitLimitDoNotWrap) {
   TBitmap b(20, 20, 0);
   TCanvas c;
-  c.Attach(&b, {0, 0}, b.Bounds());
+  c.Attach(b, {0, 0}, b.Bounds());
   c.Rectangle(5, std::int64_t{INT32_MAX} - 2, 9, std::int64_t{INT32_MAX} + 2);
   c.Rectangle(5, std::int64_t{INT32_MIN} - 2, 9, std::int64_t{INT32_MIN} + 2);
   c.Rectangle(9, 5, 5, 9);  // empty: right edge before left

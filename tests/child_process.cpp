@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 
-namespace ondavel::testing {
+namespace ondavel::test_support {
 
 namespace {
 
@@ -117,4 +117,4 @@ TChildResult RunChild(const std::vector<std::string>& argv, const TChildOptions&
   return result;
 }
 
-}  // namespace ondavel::testing
+}  // namespace ondavel::test_support

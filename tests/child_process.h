@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace ondavel::testing {
+namespace ondavel::test_support {
 
 struct TChildResult {
   bool finished = false;    // false: killed after the time limit
@@ -35,4 +35,4 @@ struct TChildOptions {
 
 TChildResult RunChild(const std::vector<std::string>& argv, const TChildOptions& options = {});
 
-}  // namespace ondavel::testing
+}  // namespace ondavel::test_support

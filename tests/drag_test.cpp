@@ -11,7 +11,7 @@
 namespace ondavel {
 namespace {
 
-using namespace testing_support;
+using namespace test_support;
 
 // A default window whose paints are counted per drawing area.
 class Drag : public testing::Test {
@@ -29,11 +29,11 @@ class Drag : public testing::Test {
   }
 
   TForm1& F() { return window_.Form(); }
-  TOffscreenWindow& W() { return window_.Window(); }
+  TForm1& W() { return window_.Form(); }
   void Play(const std::string& script) { window_.Play(Script(script)); }
   std::map<std::string, int> PaintAll() {
     paints_.clear();
-    W().Paint();
+    W().PaintPending();
     return paints_;
   }
 
@@ -43,7 +43,7 @@ class Drag : public testing::Test {
     return std::to_string(r.Left + x) + " " + std::to_string(r.Top + y);
   }
 
-  TScriptedWindow window_{558, 630};
+  TScriptedWindow window_{kDefaultClientWidth, kDefaultClientHeight};
   std::map<std::string, int> paints_;
 };
 
@@ -63,7 +63,9 @@ TEST_F(Drag, UpRaisesTheAmplitudeAndRightLowersThePhase) {
   }
   EXPECT_EQ(PaintAll(), (std::map<std::string, int>{{"PaintBox1", 1}, {"PaintBox3", 1}}));
   // The strip shows the edited wave: phase -0.25 moves it 34.75 pixels right.
-  EXPECT_EQ(Difference(ReferenceWindow(558, 630, F().Harmonics), ToPicture(window_.Finish())), "");
+  const Picture expected =
+      ReferenceWindow(kDefaultClientWidth, kDefaultClientHeight, F().Harmonics);
+  EXPECT_EQ(Difference(expected, ToPicture(window_.Finish())), "");
 }
 
 TEST_F(Drag, OnlyTheLeftButtonEdits) {
@@ -112,7 +114,7 @@ TEST_F(Drag, ManySmallMovesAddUpToOneLargeOne) {
   for (int i = 1; i <= 300; ++i) steps += "move " + At(5, i, 70 - i % 2) + "\n";
   Play(steps + "release 0 0\n");
   const double many = F().Harmonics[5].Phase;
-  TScriptedWindow one(558, 630);
+  TScriptedWindow one(kDefaultClientWidth, kDefaultClientHeight);
   const TRect r = one.Form().StripOf(5)->ClientRect();
   one.Play(Script("press " + std::to_string(r.Left) + " " + std::to_string(r.Top + 70) +
                   "\nmove " + std::to_string(r.Left + 300) + " " + std::to_string(r.Top + 70) +

@@ -21,8 +21,8 @@
 namespace ondavel {
 namespace {
 
-using testing::Describe;
-using testing::PartsOf;
+using test_support::Describe;
+using test_support::PartsOf;
 
 TEST(SoftExtended, ConstantsAndConversionsAreExact) {
   EXPECT_EQ(ToDouble(SoftExtended::TwoPi()), 6.283185307179586);
@@ -104,7 +104,7 @@ class Operands {
       default: return static_cast<long double>(static_cast<std::int64_t>(bits) >> (random_() % 64));
     }
     if (significand == 0) significand = 1;
-    return testing::X87Of((random_() & 1) != 0, exponent(random_), significand);
+    return test_support::X87Of((random_() & 1) != 0, exponent(random_), significand);
   }
   std::mt19937_64& random() { return random_; }
 
@@ -120,10 +120,10 @@ TEST(SoftExtended, OperationsAgreeWithTheX87BitForBit) {
     // Near a, to reach cancellation; or anywhere.
     long double b = (i % 3 == 0) ? a * (1.0L + operands.Next(0) * 0x1p-60L) : operands.Next(80);
     if (i % 7 == 0) b = -b;
-    const SoftExtended sa = testing::SoftOf(a), sb = testing::SoftOf(b);
+    const SoftExtended sa = test_support::SoftOf(a), sb = test_support::SoftOf(b);
     const struct {
       const char* what;
-      testing::Parts soft, x87;
+      test_support::Parts soft, x87;
     } results[] = {
         {"+", PartsOf(sa + sb), PartsOf(a + b)},
         {"-", PartsOf(sa - sb), PartsOf(a - b)},
@@ -155,8 +155,8 @@ TEST(SoftExtended, ConversionsToDoubleAgreeAtTiesAndAtTheEdgesOfTheRange) {
     s = (s & ~std::uint64_t{0x7FF}) | (0x400 + static_cast<std::uint64_t>(i % 3) - 1);
     // Exponents through double's normal range, its subnormals and beyond.
     const int exponent = static_cast<int>(operands.random()() % 2200) - 1100;
-    const long double x = testing::X87Of(i % 2 != 0, exponent, s);
-    const double soft = ToDouble(testing::SoftOf(x)), x87 = static_cast<double>(x);
+    const long double x = test_support::X87Of(i % 2 != 0, exponent, s);
+    const double soft = ToDouble(test_support::SoftOf(x)), x87 = static_cast<double>(x);
     ASSERT_EQ(std::memcmp(&soft, &x87, sizeof soft), 0) << Describe(PartsOf(x));
   }
 }
@@ -198,7 +198,7 @@ TEST(SoftSine, AgreesWithFsinNearEveryQuarterTurnAndHalfTurn) {
       x = std::nextafter(x, (random() & 1) ? 1e30L : -1e30L);
     if (random() & 1) x = -x;
     const X87Extended fsin = Sine(X87Extended::Of(x));
-    const SoftExtended soft = Sine(testing::SoftOf(x));
+    const SoftExtended soft = Sine(test_support::SoftOf(x));
     ASSERT_EQ(PartsOf(soft), PartsOf(fsin)) << Describe(PartsOf(x));
   }
   // Every half turn of the rules' 2 pi, as the rules form it, up to 10^5
@@ -218,8 +218,8 @@ TEST(SoftSine, IsWithinOneUlpOfFsinElsewhereAndUsuallyEqual) {
     if (i % 10 == 0) x = operands.Next(62);           // large, still below 2^63
     if (i % 50 == 0) x = operands.Next(0) * 0x1p-40L;  // tiny
     const long double fsin = Sine(X87Extended::Of(x)).value();
-    const SoftExtended soft = Sine(testing::SoftOf(x));
-    const long double s = testing::ToLongDouble(soft);
+    const SoftExtended soft = Sine(test_support::SoftOf(x));
+    const long double s = test_support::ToLongDouble(soft);
     ASSERT_LE(UlpsApart(s, fsin), 1.0L) << Describe(PartsOf(x));
     equal += s == fsin;
     ++total;
@@ -232,12 +232,12 @@ TEST(SoftSine, HugeArgumentsAreReducedExactlyAsFprem1Does) {
   for (int i = 0; i < 20'000; ++i) {
     std::uint64_t s = operands.random()() | (std::uint64_t{1} << 63);
     const int exponent = 63 + static_cast<int>(operands.random()() % (i % 4 ? 200 : 16000));
-    const long double x = testing::X87Of(i % 2 != 0, exponent, s);
-    ASSERT_EQ(PartsOf(SoftExtended::RemainderTwoPi(testing::SoftOf(x))),
+    const long double x = test_support::X87Of(i % 2 != 0, exponent, s);
+    ASSERT_EQ(PartsOf(SoftExtended::RemainderTwoPi(test_support::SoftOf(x))),
               PartsOf(RemainderTwoPi(x)))
         << Describe(PartsOf(x));
     const long double fsin = ExtendedSine(x);
-    ASSERT_LE(UlpsApart(testing::ToLongDouble(Sine(testing::SoftOf(x))), fsin), 1.0L);
+    ASSERT_LE(UlpsApart(test_support::ToLongDouble(Sine(test_support::SoftOf(x))), fsin), 1.0L);
   }
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/offscreen/offscreen_window.h"
+#include "tests/support/default_window.h"
 
 namespace ondavel {
 namespace {
@@ -17,8 +17,8 @@ namespace {
 class Flood : public testing::TestWithParam<int> {
  protected:
   Flood() {
-    window_.Show(558, 630);
-    window_.Paint();
+    form_.Show(test_support::kDefaultClientWidth, test_support::kDefaultClientHeight);
+    form_.PaintPending();
     // Count the paints each drawing area receives from here on.
     for (TPaintBox* box : Areas()) {
       box->OnPaint = [this, inner = box->OnPaint](TObject* sender) {
@@ -34,7 +34,6 @@ class Flood : public testing::TestWithParam<int> {
   }
 
   TForm1 form_;
-  TOffscreenWindow window_{form_};
   std::map<TObject*, int> paints_;
 };
 
@@ -44,13 +43,13 @@ TEST_P(Flood, TenThousandMovesGiveOnePaintOfTheStripAndOneOfTheSumView) {
   const TRect r = strip->ClientRect();
   const std::int64_t x = r.Left + 100;
   const std::int64_t y = r.Top + 40;
-  window_.Press(x, y);
+  form_.MouseDown(mbLeft, x, y);
   // A walk that ends 19 rows above the press (a quarter of the strip): the
   // moves are all handled, up to the rounding of each addition.
-  for (int i = 0; i < 10'000; ++i) window_.Move(x + i % 7, y - (i * 19) / 9'999);
+  for (int i = 0; i < 10'000; ++i) form_.MouseMove(x + i % 7, y - (i * 19) / 9'999);
   EXPECT_NEAR(form_.Harmonics[k].Amplitude, 1.25, 1e-12);
 
-  const std::vector<TRect> damage = window_.Paint();
+  const std::vector<TRect> damage = form_.PaintPending();
   for (TPaintBox* box : Areas()) {
     const int expected = box == strip || box == form_.PaintBox1 ? 1 : 0;
     EXPECT_EQ(paints_[box], expected) << box->Name;
@@ -61,9 +60,9 @@ TEST_P(Flood, TenThousandMovesGiveOnePaintOfTheStripAndOneOfTheSumView) {
 
   // Nothing is left to paint, and the next move paints the two areas again.
   EXPECT_FALSE(form_.HasPendingPaint());
-  EXPECT_TRUE(window_.Paint().empty());
-  window_.Move(x, y);
-  EXPECT_EQ(window_.Paint().size(), 2u);
+  EXPECT_TRUE(form_.PaintPending().empty());
+  form_.MouseMove(x, y);
+  EXPECT_EQ(form_.PaintPending().size(), 2u);
   EXPECT_EQ(paints_[strip], 2);
   EXPECT_EQ(paints_[form_.PaintBox1], 2);
 }

@@ -16,20 +16,32 @@
 #include <vector>
 
 #include "tests/child_process.h"
+#include "tests/support/default_window.h"
 
 namespace ondavel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::RunChild;
-using testing::TChildOptions;
-using testing::TChildResult;
+using test_support::RunChild;
+using test_support::TChildOptions;
+using test_support::TChildResult;
 
 // Limits that only a runaway breaks: the slowest case here takes well under a
 // second, and a render of the default window needs a few MiB besides the
 // sanitizers' own.
 constexpr double kTimeLimitSeconds = 60.0;
 constexpr long kMemoryLimitKiB = 256 * 1024;
+
+// The default window as ondavel-render prints it: "558x630" in the help, and
+// a PPM of 3 bytes a pixel after its header.
+const std::string kDefaultSize = std::to_string(test_support::kDefaultClientWidth) + "x" +
+                                 std::to_string(test_support::kDefaultClientHeight);
+const std::string kDefaultPpmHeader = "P6\n" + std::to_string(test_support::kDefaultClientWidth) +
+                                      " " + std::to_string(test_support::kDefaultClientHeight) +
+                                      "\n255\n";
+const std::size_t kDefaultPpmSize =
+    kDefaultPpmHeader.size() + std::size_t{3} * test_support::kDefaultClientWidth *
+                                   test_support::kDefaultClientHeight;
 
 class RenderCli : public ::testing::Test {
  protected:
@@ -290,7 +302,8 @@ TEST_F(RenderCli, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(r.stderr_text, "");
     const std::string help = Read(text);
-    for (const char* part : {"--size WxH", "558x630", "--script FILE|-", "--out FILE|-",
+    EXPECT_NE(help.find(kDefaultSize), std::string::npos) << kDefaultSize;
+    for (const char* part : {"--size WxH", "--script FILE|-", "--out FILE|-",
                              "--format png|ppm|gif", "--delay MS", "Default: 100", "--version",
                              "set K AMPLITUDE PHASE", "turns", "0.45 of a strip's height",
                              "Exit status", "  1  ", "  2  "})
@@ -348,8 +361,8 @@ TEST_F(RenderCli, EmptyAndCommentOnlyScriptsGiveTheDefaultWindow) {
   const fs::path plain = dir_ / "plain.ppm";
   ASSERT_EQ(Render({"--out", plain}).exit_code, 0);
   const std::string expected = Read(plain);
-  EXPECT_EQ(expected.rfind("P6\n558 630\n255\n", 0), 0u);
-  EXPECT_EQ(expected.size(), 15 + 558u * 630u * 3u);
+  EXPECT_EQ(expected.rfind(kDefaultPpmHeader, 0), 0u);
+  EXPECT_EQ(expected.size(), kDefaultPpmSize);
 
   // A comment may be of any length; only what stands before it is limited.
   const std::string scripts[] = {"", "\n\n\n", "# nothing\n   # but comments\n\t\n", "   ",
@@ -404,7 +417,7 @@ TEST_F(RenderCli, AMillionMovesFinish) {
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
   // No progress line: standard error is not a terminal.
   EXPECT_EQ(r.stderr_text, "");
-  EXPECT_EQ(Read(out).size(), 15 + 558u * 630u * 3u);
+  EXPECT_EQ(Read(out).size(), kDefaultPpmSize);
 }
 
 }  // namespace

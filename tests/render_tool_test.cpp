@@ -18,7 +18,7 @@ namespace ondavel {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace testing_support;
+using namespace test_support;
 
 struct ToolRun {
   int exit_code;

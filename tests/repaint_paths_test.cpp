@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/offscreen/offscreen_window.h"
 
 namespace ondavel {
 namespace {
@@ -46,21 +45,19 @@ void SetAll(TForm1& form, const THarmonic (&h)[6]) {
 
 std::vector<TPixel> ShownAfresh(const TCase& c) {
   TForm1 form;
-  TOffscreenWindow window(form);
-  window.Show(c.width, c.height);
+  form.Show(c.width, c.height);
   SetAll(form, c.after);
-  window.Paint();
-  return window.Image().Pixels();
+  form.PaintPending();
+  return form.Framebuffer().Pixels();
 }
 
 enum class TInvalidate { Panels, Areas };
 
 std::vector<TPixel> RepaintedAfterChange(const TCase& c, TInvalidate what) {
   TForm1 form;
-  TOffscreenWindow window(form);
-  window.Show(c.width, c.height);
+  form.Show(c.width, c.height);
   SetAll(form, c.before);
-  window.Paint();
+  form.PaintPending();
   SetAll(form, c.after);
   if (what == TInvalidate::Panels) {
     for (TPanel* p : {form.Panel1, form.Panel2, form.Panel3, form.Panel4, form.Panel5, form.Panel6})
@@ -70,8 +67,8 @@ std::vector<TPixel> RepaintedAfterChange(const TCase& c, TInvalidate what) {
                          form.PaintBox5, form.PaintBox6})
       b->Invalidate();
   }
-  window.Paint();
-  return window.Image().Pixels();
+  form.PaintPending();
+  return form.Framebuffer().Pixels();
 }
 
 TEST(RepaintPaths, AfreshAfterPanelsAndAfterAreasGiveTheSamePixels) {
@@ -83,22 +80,21 @@ TEST(RepaintPaths, AfreshAfterPanelsAndAfterAreasGiveTheSamePixels) {
 }
 
 TEST(RepaintPaths, AnAreaOverItsPanelsFrameIsClearedWhole) {
-  // A drawing area placed over its panel's frame: the face does not lie
-  // under all of it, so it must be cleared as usual.
+  // A drawing area placed over its panel's frame: the area paints after its
+  // panel, so it is cleared whole, over the frame.
   TForm form;
   auto* panel = form.CreateControl<TPanel>("Panel", &form);
   panel->Align = alClient;
   auto* box = form.CreateControl<TPaintBox>("Box", panel);
-  box->SetBounds(0, 0, 30, 20);
-  TOffscreenWindow window(form);
-  window.Show(60, 40);
-  window.Paint();
+  box->SetDesignBounds(0, 0, 30, 20);
+  form.Show(60, 40);
+  form.PaintPending();
   panel->Invalidate();
-  window.Paint();
+  form.PaintPending();
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 30; ++x)
-      ASSERT_EQ(window.Image().At(x, y), ToPixel(clBtnFace)) << x << ", " << y;
-  EXPECT_EQ(window.Image().At(30, 0), ToPixel(clBtnHighlight));  // the frame beside it
+      ASSERT_EQ(form.Framebuffer().At(x, y), ToPixel(clBtnFace)) << x << ", " << y;
+  EXPECT_EQ(form.Framebuffer().At(30, 0), ToPixel(clBtnHighlight));  // the frame beside it
 }
 
 }  // namespace

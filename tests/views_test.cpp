@@ -8,7 +8,7 @@
 namespace ondavel {
 namespace {
 
-using namespace testing_support;
+using namespace test_support;
 
 // A render plus the origin of one drawing area within it.
 struct AreaView {
@@ -28,7 +28,7 @@ AreaView Render(int width, int height, const std::string& script, int strip /* 0
 
 TEST(SumView, SamplePointsCarryTheBlueLineOverRedStemsAtDefaults) {
   // W = 556, Hs = 238, P = 78: the sample rows, and the zero line on row 119.
-  const AreaView v = Render(558, 630, "", 0);
+  const AreaView v = Render(kDefaultClientWidth, kDefaultClientHeight, "", 0);
   const int rows[] = {119, 6,   120, 92,  119, 119, 121, 143, 120, 226, 119,
                       6,   120, 92,  119, 119, 121, 143, 120, 226, 119};
   const int columns[] = {0,   27,  55,  83,  111, 139, 166, 194, 222, 250, 278,
@@ -48,7 +48,7 @@ TEST(SumView, SamplePointsCarryTheBlueLineOverRedStemsAtDefaults) {
 TEST(SumView, CurveLeavesTheAreaNearItsPeaks) {
   // The curve's own points in columns 13..25 lie above the area: between
   // the steep joins where it leaves and comes back, its top row is empty.
-  const AreaView v = Render(558, 630, "", 0);
+  const AreaView v = Render(kDefaultClientWidth, kDefaultClientHeight, "", 0);
   for (int x = 15; x <= 23; ++x) EXPECT_EQ(v.At(x, 0), kFace) << x;
 }
 
@@ -76,14 +76,15 @@ TEST(SumView, FlatWhenAllAmplitudesAreZero) {
   // A client height of 248 gives strips of 31 and a sum panel of 93, so
   // Hs = 91: the flat sum lies on round(45.5) = 46, one row
   // below the zero line 45.
-  const AreaView v = Render(558, 248, "set 1 0 0\nset 2 0 0\nset 3 0 0\nset 4 0 0\nset 5 0 0\n", 0);
+  const AreaView v = Render(kDefaultClientWidth, 248,
+                            "set 1 0 0\nset 2 0 0\nset 3 0 0\nset 4 0 0\nset 5 0 0\n", 0);
   // The blue join of the flat samples covers the black curve there.
   EXPECT_EQ(v.At(100, 46), kBlue);
   EXPECT_EQ(v.At(100, 45), kGray);
 }
 
 TEST(Strip, DefaultsShowPartlyVisibleEndSquaresAndAZeroLineOnRow38) {
-  const AreaView v = Render(558, 630, "", 1);  // W = 556, H = 76
+  const AreaView v = Render(kDefaultClientWidth, kDefaultClientHeight, "", 1);  // W = 556, H = 76
   EXPECT_EQ(v.At(69, 38), kGray);
   EXPECT_EQ(v.At(69, 4), kBlack);  // the crest
   // The first square (column 0, row 38) shows only its columns 0 and 1.
@@ -104,7 +105,7 @@ TEST(Strip, DefaultsShowPartlyVisibleEndSquaresAndAZeroLineOnRow38) {
 TEST(Strip, ASampleSquareAndItsStem) {
   // Sample 1 of harmonic 1 lies at column 27; its stem runs to row 37, the
   // zero line on row 38 untouched by it.
-  const AreaView v = Render(558, 630, "", 1);
+  const AreaView v = Render(kDefaultClientWidth, kDefaultClientHeight, "", 1);
   int y = 0;
   while (y < 76 && v.At(27, y) != kRed) ++y;  // top of the square's outline
   ASSERT_LT(y, 70);
@@ -118,7 +119,7 @@ TEST(Strip, ASampleSquareAndItsStem) {
 }
 
 TEST(Strip, AFlatCurveLeavesTheLastColumnWithoutBlack) {
-  const AreaView v = Render(558, 744, "set 1 0 0\n", 1);  // H = 91
+  const AreaView v = Render(kDefaultClientWidth, 744, "set 1 0 0\n", 1);  // H = 91
   EXPECT_EQ(v.At(100, 46), kBlack);  // flat on round(45.5)
   EXPECT_EQ(v.At(100, 45), kGray);   // the zero line, 91 div 2
   for (int y = 0; y < 91; ++y) EXPECT_NE(v.At(555, y), kBlack) << y;
@@ -127,7 +128,7 @@ TEST(Strip, AFlatCurveLeavesTheLastColumnWithoutBlack) {
 TEST(Strip, TallWavesAreClippedWhileStemsStillReachTheZeroLine) {
   // Amplitude 1.5: the crest would be above the area; at sample column 55
   // (row -11) the stem fills the column from the top down to row 37.
-  const AreaView v = Render(558, 630, "set 1 1.5 0\n", 1);
+  const AreaView v = Render(kDefaultClientWidth, kDefaultClientHeight, "set 1 1.5 0\n", 1);
   for (int y = 0; y <= 37; ++y) EXPECT_EQ(v.At(55, y), kRed) << y;
 }
 

@@ -10,7 +10,7 @@
 namespace ondavel {
 namespace {
 
-using namespace testing_support;
+using namespace test_support;
 
 struct Heights {
   int client;
@@ -24,11 +24,11 @@ class ResizeRule : public testing::TestWithParam<Heights> {};
 
 TEST_P(ResizeRule, StripsTakeAnEighthEachAndTheSumViewTheRest) {
   const Heights c = GetParam();
-  TScriptedWindow w(558, c.client);
+  TScriptedWindow w(kDefaultClientWidth, c.client);
   TForm1& f = w.Form();
   for (TPanel* strip : {f.Panel2, f.Panel5, f.Panel4, f.Panel3, f.Panel6}) {
     EXPECT_EQ(strip->Height(), c.strip_panel) << strip->Name;
-    EXPECT_EQ(strip->Width(), 558) << strip->Name;
+    EXPECT_EQ(strip->Width(), kDefaultClientWidth) << strip->Name;
   }
   EXPECT_EQ(f.Panel1->Height(), c.sum_panel);
   EXPECT_EQ(f.PaintBox1->Width(), 556);
@@ -56,28 +56,28 @@ void ExpectStripOrder(TForm1& f, const char* when) {
 }
 
 TEST(Layout, StripsKeepTheirOrderThroughTinyAndZeroHeights) {
-  TScriptedWindow w(558, 630);
+  TScriptedWindow w(kDefaultClientWidth, kDefaultClientHeight);
   TForm1& f = w.Form();
   ExpectStripOrder(f, "at start");
   for (int height : {15, 9, 7, 0, 3, 12, 630, 0, 1000}) {
-    w.Window().Resize(558, height);
-    w.Window().Paint();
+    w.Form().SetClientSize(kDefaultClientWidth, height);
+    w.Form().PaintPending();
     ExpectStripOrder(f, ("at height " + std::to_string(height)).c_str());
   }
   // Below 8 the strips are 0 high and the sum panel is the whole client.
-  w.Window().Resize(558, 7);
+  w.Form().SetClientSize(kDefaultClientWidth, 7);
   EXPECT_EQ(f.Panel2->Height(), 0);
   EXPECT_EQ(f.Panel1->Height(), 7);
   // Grown again, the window is the one a fresh start shows.
-  w.Window().Resize(558, 630);
-  TScriptedWindow fresh(558, 630);
+  w.Form().SetClientSize(kDefaultClientWidth, kDefaultClientHeight);
+  TScriptedWindow fresh(kDefaultClientWidth, kDefaultClientHeight);
   EXPECT_EQ(Difference(ToPicture(fresh.Finish()), ToPicture(w.Finish())), "");
 }
 
 TEST(Layout, AStripPanelWithNoInsideKeepsItsAreaOutOfSight) {
-  TScriptedWindow w(558, 630);
+  TScriptedWindow w(kDefaultClientWidth, kDefaultClientHeight);
   TForm1& f = w.Form();
-  w.Window().Resize(558, 12);  // strip panels 1 high: no row inside the frame
+  w.Form().SetClientSize(kDefaultClientWidth, 12);  // strip panels 1 high: no row inside the frame
   EXPECT_EQ(f.Panel2->Height(), 1);
   EXPECT_EQ(f.PaintBox2->Height(), 76);  // kept, never negative
   EXPECT_TRUE(f.PaintBox2->VisibleRect().IsEmpty());
@@ -89,17 +89,17 @@ TEST(Layout, AStripPanelWithNoInsideKeepsItsAreaOutOfSight) {
 TEST(Layout, TheSumViewIsRedrawnWithTheNewScaleWhenOnlyTheStripsChange) {
   // 635 and 640 both leave the sum panel 240 high, but the strip panels go
   // from 79 to 80, which is the sum view's scale.
-  TScriptedWindow w(558, 635);
+  TScriptedWindow w(kDefaultClientWidth, 635);
   const Picture at79 = ToPicture(w.Finish());
-  w.Window().Resize(558, 640);
+  w.Form().SetClientSize(kDefaultClientWidth, 640);
   const Picture at80 = ToPicture(w.Finish());
-  TScriptedWindow fresh(558, 640);
+  TScriptedWindow fresh(kDefaultClientWidth, 640);
   EXPECT_EQ(Difference(ToPicture(fresh.Finish()), at80), "");
   EXPECT_NE(Difference(at79, at80), "");
 }
 
 TEST(Frames, EveryPanelHasARaisedFrameWithTheShadowWinningTheCorners) {
-  TScriptedWindow w(558, 630);
+  TScriptedWindow w(kDefaultClientWidth, kDefaultClientHeight);
   const Picture p = ToPicture(w.Finish());
   TForm1& f = w.Form();
   for (TPanel* panel : {f.Panel1, f.Panel2, f.Panel5, f.Panel4, f.Panel3, f.Panel6}) {
@@ -117,7 +117,7 @@ TEST(Frames, EveryPanelHasARaisedFrameWithTheShadowWinningTheCorners) {
 }
 
 TEST(Frames, APanelOnePixelHighIsAllShadow) {
-  TScriptedWindow w(558, 12);
+  TScriptedWindow w(kDefaultClientWidth, 12);
   const Picture p = ToPicture(w.Finish());
   const int y = w.Form().Panel6->Top();
   for (int x : {0, 1, 300, 557}) EXPECT_EQ(p.At(x, y), kShadow) << x;
@@ -147,7 +147,7 @@ TEST(Window, WholeRendersMatchTheReferencePicture) {
 }
 
 TEST(Window, TheFirstActivationSetsTheDefaultsBeforeTheFirstPaint) {
-  TScriptedWindow w(558, 630);
+  TScriptedWindow w(kDefaultClientWidth, kDefaultClientHeight);
   TForm1& f = w.Form();
   EXPECT_TRUE(f.Initialised);
   for (int k = 1; k <= 5; ++k) {
@@ -157,7 +157,7 @@ TEST(Window, TheFirstActivationSetsTheDefaultsBeforeTheFirstPaint) {
 }
 
 TEST(Window, RepaintRequestsAreMergedIntoOnePaint) {
-  TScriptedWindow w(558, 630);
+  TScriptedWindow w(kDefaultClientWidth, kDefaultClientHeight);
   w.Finish();
   int paints = 0;
   auto counted = w.Form().PaintBox1->OnPaint;
@@ -166,13 +166,13 @@ TEST(Window, RepaintRequestsAreMergedIntoOnePaint) {
     counted(sender);
   };
   for (int i = 0; i < 50; ++i) w.Form().PaintBox1->Invalidate();
-  w.Window().Paint();
-  w.Window().Paint();
+  w.Form().PaintPending();
+  w.Form().PaintPending();
   EXPECT_EQ(paints, 1);
 }
 
 TEST(Window, PaintHandlersIgnoreASenderThatIsNotADrawingArea) {
-  TScriptedWindow w(558, 630);
+  TScriptedWindow w(kDefaultClientWidth, kDefaultClientHeight);
   const Picture before = ToPicture(w.Finish());
   TForm1& f = w.Form();
   f.PaintBox1Paint(f.Panel1);

@@ -11,7 +11,7 @@
 #include "model/soft_extended.h"
 #include "model/x87_extended.h"
 
-namespace ondavel::testing {
+namespace ondavel::test_support {
 
 struct Parts {
   bool nan = false;
@@ -116,4 +116,4 @@ inline long double ToLongDouble(const SoftExtended& x) {
 }
 #endif
 
-}  // namespace ondavel::testing
+}  // namespace ondavel::test_support

@@ -44,13 +44,22 @@ void PaintPlot(TCanvas& canvas, std::int32_t width, std::int32_t height, RowAt r
     }
   }
 
+  // Each sample's row is found once, for its square and stem and for the
+  // sum view's joining line.
+  std::int32_t sample_x[kSampleCount];
+  std::int32_t sample_y[kSampleCount];
+  for (int j = 0; j < kSampleCount; ++j) {
+    sample_x[j] = SampleColumn(width, j);
+    sample_y[j] = row(ColumnPosition(sample_x[j], width));
+  }
+
   // The stem starts at the sample point, the lower right of the square's four
   // inside pixels, so it is drawn over the square's filled inside.
   canvas.Pen.Color = clRed;
   for (int j = 0; j < kSampleCount; ++j) {
-    const std::int32_t x = SampleColumn(width, j);
-    const std::int64_t y = row(ColumnPosition(x, width));
-    canvas.Rectangle(std::int64_t{x} - 2, y - 2, std::int64_t{x} + 2, y + 2);
+    const std::int64_t x = sample_x[j];
+    const std::int64_t y = sample_y[j];
+    canvas.Rectangle(x - 2, y - 2, x + 2, y + 2);
     canvas.MoveTo(x, y);
     canvas.LineTo(x, zero);
   }
@@ -60,12 +69,10 @@ void PaintPlot(TCanvas& canvas, std::int32_t width, std::int32_t height, RowAt r
   // several there), and its last segment runs to column W, past the curve.
   canvas.Pen.Color = clBlue;
   for (int j = 0; j < kSampleCount; ++j) {
-    const std::int32_t x = SampleColumn(width, j);
-    const std::int32_t y = row(ColumnPosition(x, width));
-    if (x == 0) {
-      canvas.MoveTo(0, y);
+    if (sample_x[j] == 0) {
+      canvas.MoveTo(0, sample_y[j]);
     } else {
-      canvas.LineTo(x, y);
+      canvas.LineTo(sample_x[j], sample_y[j]);
     }
   }
 }

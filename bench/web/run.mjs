@@ -39,7 +39,9 @@ function native() {
 // a warm-up; the median batch's time per call, in microseconds.
 async function inPage(base64, [width, height]) {
   const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-  const { instance } = await WebAssembly.instantiate(bytes, {});
+  // Its WASI imports are never called here: each reports "not supported".
+  const wasi = new Proxy({}, { get: () => () => 52 });
+  const { instance } = await WebAssembly.instantiate(bytes, { wasi_snapshot_preview1: wasi });
   const m = instance.exports;
   m._initialize();
   const canvas = document.createElement('canvas');

@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "app/main_window.h"
 #include "platform/web/canvas_pixels.h"
-#include "tools/render/scripted_window.h"
 
 #define ONDAVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
 namespace {
 
-std::unique_ptr<ondavel::TScriptedWindow> window;
+std::unique_ptr<ondavel::TForm1> form;
 std::vector<ondavel::TRect> damage;
 ondavel::TCanvasPixels canvas;
 std::int64_t x = 0;
@@ -23,12 +23,12 @@ std::int64_t step = 0;
 
 }  // namespace
 
-// A window as after start-up, shown and painted, with the left button down
-// in the middle of the third strip.
+// A window as after start-up: shown, its first paints done.
 ONDAVEL_EXPORT(bench_open) void bench_open(int width, int height) {
-  window = std::make_unique<ondavel::TScriptedWindow>(width, height);
-  window->Finish();
-  const ondavel::TRect r = window->Form().StripOf(3)->ClientRect();
+  form = std::make_unique<ondavel::TForm1>();
+  form->Show(width, height);
+  form->PaintPending();
+  const ondavel::TRect r = form->StripOf(3)->ClientRect();
   x = r.Left + r.Width() / 2;
   y = r.Top + r.Height() / 2;
   step = 0;
@@ -36,26 +36,27 @@ ONDAVEL_EXPORT(bench_open) void bench_open(int width, int height) {
 
 // All six drawing areas cleared and painted.
 ONDAVEL_EXPORT(bench_full_paint) void bench_full_paint() {
-  ondavel::TForm1& f = window->Form();
+  ondavel::TForm1& f = *form;
   for (ondavel::TPaintBox* box : {f.PaintBox1, f.PaintBox2, f.PaintBox3, f.PaintBox4, f.PaintBox5,
                                   f.PaintBox6}) {
     box->Invalidate();
   }
-  damage = window->Window().Paint();
+  damage = form->PaintPending();
 }
 
-ONDAVEL_EXPORT(bench_press) void bench_press() { window->Window().Press(x, y); }
+// The left button down in the middle of the third strip.
+ONDAVEL_EXPORT(bench_press) void bench_press() { form->MouseDown(ondavel::mbLeft, x, y); }
 
 // One move in the strip, a pixel right or back, then its paint.
 ONDAVEL_EXPORT(bench_drag_step) void bench_drag_step() {
-  window->Window().Move(x + (++step & 1), y);
-  damage = window->Window().Paint();
+  form->MouseMove(x + (++step & 1), y);
+  damage = form->PaintPending();
 }
 
 // The last paint's damage converted for the canvas; returns how many
 // rectangles bench_rects holds.
 ONDAVEL_EXPORT(bench_to_canvas) int bench_to_canvas() {
-  return static_cast<int>(canvas.Copy(window->Form().Framebuffer(), damage).size() / 4);
+  return static_cast<int>(canvas.Copy(form->Framebuffer(), damage).size() / 4);
 }
 
 ONDAVEL_EXPORT(bench_rects) const std::int32_t* bench_rects() { return canvas.Rects().data(); }

@@ -34,7 +34,7 @@ int IndexOf(TPixel pixel) {
 // Palette indices of one screen row: the frame's pixels where it has them,
 // the face colour beyond. False, with the first foreign colour, if the frame
 // holds a colour outside the palette.
-bool ScreenRow(const TBitmap& frame, int y, int width, unsigned char* out, TPixel& foreign) {
+bool ScreenRow(TConstBitmapView frame, int y, int width, unsigned char* out, TPixel& foreign) {
   int x = 0;
   if (y < frame.Height()) {
     const TPixel* src = frame.Row(y);
@@ -127,7 +127,7 @@ bool TGifWriter::Begin(std::FILE* out, int screen_width, int screen_height,
   return true;
 }
 
-bool TGifWriter::AddFrame(const TBitmap& frame, std::string& reason,
+bool TGifWriter::AddFrame(TConstBitmapView frame, std::string& reason,
                           const TRowProgress& progress) {
   // First the rectangle that differs from what is shown.
   int left = width_, top = height_, right = 0, bottom = 0;

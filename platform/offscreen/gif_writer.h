@@ -36,7 +36,7 @@ class TGifWriter {
              std::string& reason);
   // Adds the window's pixels as the next frame, at the screen's top-left
   // corner; the part beyond the screen, if any, is cut off.
-  bool AddFrame(const TBitmap& frame, std::string& reason, const TRowProgress& progress = {});
+  bool AddFrame(TConstBitmapView frame, std::string& reason, const TRowProgress& progress = {});
   // Writes the trailer.
   bool End(std::string& reason);
 

@@ -43,7 +43,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp: nothing with a destructor is created, and
 // no local object is changed, between setjmp and the end of writing.
-bool EncodePng(const TBitmap& image, TPngContext& context, std::vector<unsigned char>& row,
+bool EncodePng(TConstBitmapView image, TPngContext& context, std::vector<unsigned char>& row,
                const TRowProgress& progress) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, PngError, PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -74,7 +74,7 @@ bool EncodePng(const TBitmap& image, TPngContext& context, std::vector<unsigned 
 }  // namespace
 #endif
 
-void RowToRgb(const TBitmap& image, int y, unsigned char* out) {
+void RowToRgb(TConstBitmapView image, int y, unsigned char* out) {
   const TPixel* src = image.Row(y);
   for (int x = 0; x < image.Width(); ++x) {
     out[3 * x + 0] = static_cast<unsigned char>(src[x] >> 16);
@@ -83,7 +83,7 @@ void RowToRgb(const TBitmap& image, int y, unsigned char* out) {
   }
 }
 
-bool WritePpm(const TBitmap& image, std::FILE* out, std::string& reason,
+bool WritePpm(TConstBitmapView image, std::FILE* out, std::string& reason,
               const TRowProgress& progress) {
   errno = 0;
   bool ok = std::fprintf(out, "P6\n%d %d\n255\n", image.Width(), image.Height()) > 0;
@@ -100,7 +100,7 @@ bool WritePpm(const TBitmap& image, std::FILE* out, std::string& reason,
 
 #if ONDAVEL_HAVE_PNG
 
-bool WritePng(const TBitmap& image, std::FILE* out, std::string& reason,
+bool WritePng(TConstBitmapView image, std::FILE* out, std::string& reason,
               const TRowProgress& progress) {
   if (image.Width() < 1 || image.Height() < 1) {
     reason = "a PNG needs at least one column and one row; the image is " +

@@ -17,13 +17,13 @@ using TRowProgress = std::function<void(double fraction)>;
 
 // Each returns false with the reason in `reason` (a system error's text, or
 // what the image library said), having written part of the picture or none.
-bool WritePpm(const TBitmap& image, std::FILE* out, std::string& reason,
+bool WritePpm(TConstBitmapView image, std::FILE* out, std::string& reason,
               const TRowProgress& progress = {});
 // A PNG needs at least one column and one row.
-bool WritePng(const TBitmap& image, std::FILE* out, std::string& reason,
+bool WritePng(TConstBitmapView image, std::FILE* out, std::string& reason,
               const TRowProgress& progress = {});
 
 // Row y as 8-bit R, G, B triples; out holds 3 * width bytes.
-void RowToRgb(const TBitmap& image, int y, unsigned char* out);
+void RowToRgb(TConstBitmapView image, int y, unsigned char* out);
 
 }  // namespace ondavel

@@ -1,3 +1,9 @@
+// The desktop backend: a real window through SDL2. It implements TBackend:
+// a resizable top-level window sized by its client area, the window surface
+// as the form's framebuffer (or a copy of the form's own pixels, converted
+// or scaled), SDL's window, focus, mouse and quit events mapped onto the
+// form, and one turn of the message loop per Step. Under X11 the pointer
+// and Xlib's errors are handled by x11_window.cpp.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -5,17 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/sdl/desktop_scale.h"
-
 #if ONDAVEL_HAVE_X11
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xproto.h>
-#include <X11/Xresource.h>
-#include <unistd.h>
+
+#include "platform/sdl/x11_window.h"
 #endif
 
 namespace ondavel {
@@ -59,13 +63,6 @@ std::string NoDisplayMessage() {
          "): check that it is running and that this user may use it";
 }
 
-// Division rounding towards minus infinity: the client pixel that a window
-// pixel lies in, also left of or above the window while the mouse is captured.
-int FloorDiv(int value, int divisor) {
-  const int q = value / divisor;
-  return (value % divisor != 0 && value < 0) ? q - 1 : q;
-}
-
 bool ToButton(Uint8 sdl_button, TMouseButton& out) {
   switch (sdl_button) {
     case SDL_BUTTON_LEFT: out = mbLeft; return true;
@@ -75,67 +72,30 @@ bool ToButton(Uint8 sdl_button, TMouseButton& out) {
   }
 }
 
-#if ONDAVEL_HAVE_X11
-bool ToButton(unsigned int x11_button, TMouseButton& out) {
-  switch (x11_button) {
-    case Button1: out = mbLeft; return true;
-    case Button2: out = mbMiddle; return true;
-    case Button3: out = mbRight; return true;
-    default: return false;
-  }
+TShiftState ButtonsDown(Uint32 state) {
+  TShiftState down;
+  if (state & SDL_BUTTON_LMASK) down.Include(ssLeft);
+  if (state & SDL_BUTTON_RMASK) down.Include(ssRight);
+  if (state & SDL_BUTTON_MMASK) down.Include(ssMiddle);
+  return down;
 }
 
-// Losing the X server is an I/O error inside Xlib, whose default handler
-// prints two or three lines and exits from wherever it is. This one says it
-// in one line and ends the process at once: nothing else can reach the
-// display any more.
-int OnDisplayLost(Display* display) {
-  std::fprintf(stderr, "ondavel: lost the display %s\n", DisplayString(display));
-  _exit(1);
-}
-
-XErrorHandler previous_error_handler = nullptr;
-
-// SDL wakes its waiting event loop with a message sent to the window over a
-// second connection. When the window closes, that message can reach the
-// server after the window is gone, and Xlib's default handler would end the
-// program with an error about a window it no longer needs. Only that error
-// is passed over; any other goes to the handler there was before.
-int OnProtocolError(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-  return previous_error_handler ? previous_error_handler(display, error) : 0;
-}
-
-// The desktop's scale for this X display: GDK_SCALE, else the Xft.dpi
-// resource that the desktop keeps on the root window (as `xrdb` sets it).
-int X11DesktopScale(Display* display) {
-  std::string dpi;
-  if (const char* resources = XResourceManagerString(display)) {
-    XrmInitialize();
-    if (XrmDatabase db = XrmGetStringDatabase(resources)) {
-      char* type = nullptr;
-      XrmValue value;
-      if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
-        dpi.assign(value.addr, value.size > 0 ? value.size - 1 : 0);
-      XrmDestroyDatabase(db);
-    }
-  }
-  return DesktopScale(std::getenv("GDK_SCALE"), dpi.empty() ? nullptr : dpi.c_str());
-}
-#endif
+}  // namespace
 
 // The window shows every client pixel as a scale_ x scale_ block (scale_ is
 // 1 unless an X11 desktop asks for more): the form, its layout and its
 // pictures keep their own size, the window is scale_ times larger, and the
 // pointer is mapped back to client pixels. Window pixels beyond the last
 // whole block on the right and at the bottom show the face colour.
-class SdlWindow {
+class TSdlBackend::TWindow {
  public:
-  explicit SdlWindow(TForm& form) : form_(form) {}
-  ~SdlWindow() {
+  explicit TWindow(TForm& form) : form_(form) {}
+  ~TWindow() {
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
   }
+  TWindow(const TWindow&) = delete;
+  TWindow& operator=(const TWindow&) = delete;
 
   bool Open() {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
@@ -148,10 +108,7 @@ class SdlWindow {
     ChooseVisibleVideoDrivers();
     NameWindowClass();
 #if ONDAVEL_HAVE_X11
-    // Before SDL starts: SDL keeps the handlers it finds and puts them back
-    // when it shuts down, which is when a late error about the window shows.
-    XSetIOErrorHandler(OnDisplayLost);
-    previous_error_handler = XSetErrorHandler(OnProtocolError);
+    x11::InstallErrorHandlers();
 #endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "ondavel: %s\n", NoDisplayMessage().c_str());
@@ -162,57 +119,59 @@ class SdlWindow {
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) return Fail("cannot create the window");
     SetIcon();
-    form_.SetFramebufferSource([this](int w, int h) { return SurfaceFramebuffer(w, h); });
+    bool mapped = false;
 #if ONDAVEL_HAVE_X11
-    // Under X11 the pointer is read from the X events themselves. SDL drops
-    // a motion to the place where the pointer entered the window (it takes
-    // the crossing as the last position first), so a drag that comes back
-    // into the window in one jump and stops there would never arrive; and
-    // its button events carry that stale position.
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-      x11_window_ = info.info.x11.window;
-      scale_ = X11DesktopScale(info.info.x11.display);
+      scale_ = x11::DesktopScale(info.info.x11.display);
       if (scale_ > 1) {
         // Placed anew, where SDL puts a new window of this size: centred.
         SDL_SetWindowSize(window_, form_.ClientWidth() * scale_, form_.ClientHeight() * scale_);
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
       }
+      x11_pointer_.emplace(form_, info.info.x11.window, scale_);
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
       // Mapped here rather than by SDL, which then waits for the window
       // manager to map the window and would wait for ever, deaf even to
       // SIGTERM, should it never do so. SDL learns of the mapping from the
       // event that follows.
-      XMapRaised(info.info.x11.display, info.info.x11.window);
-      XFlush(info.info.x11.display);
+      x11::MapRaised(info.info.x11.display, info.info.x11.window);
+      mapped = true;
     }
 #endif
-    if (!x11_window_) SDL_ShowWindow(window_);
-    return true;
-  }
+    if (!mapped) SDL_ShowWindow(window_);
 
-  int Loop() {
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(window_, &w, &h);
+    PushSurface();
     // The first activation reaches the form before its first paint, whether
     // or not the window system activates a new window.
     form_.Show(w / scale_, h / scale_);
-    for (;;) {
-      SDL_Event event;
-      if (!form_.HasPendingPaint() && !present_all_) {
-        if (!SDL_WaitEvent(&event)) {
-          std::fprintf(stderr, "ondavel: lost the display: %s\n", SDL_GetError());
-          return 1;
-        }
-        if (!Handle(event)) return 0;
-      }
-      while (SDL_PollEvent(&event))
-        if (!Handle(event)) return 0;
-      Present(form_.PaintPending());
-    }
+    return true;
   }
+
+  bool Step(bool wait) {
+    SDL_Event event;
+    if (wait && !form_.HasPendingPaint() && !present_all_) {
+      if (!SDL_WaitEvent(&event)) {
+        std::fprintf(stderr, "ondavel: lost the display: %s\n", SDL_GetError());
+        exit_code_ = 1;
+        return false;
+      }
+      if (!Handle(event)) return false;
+    }
+    while (SDL_PollEvent(&event))
+      if (!Handle(event)) return false;
+    // SDL can make a new window surface at any time; the form then paints
+    // everything into the new one.
+    if (direct_ && SDL_GetWindowSurface(window_) != surface_) PushSurface();
+    Present(form_.PaintPending());
+    return true;
+  }
+
+  int ExitCode() const { return exit_code_; }
 
  private:
   bool Fail(const char* what) {
@@ -241,12 +200,13 @@ class SdlWindow {
       case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
 #if ONDAVEL_HAVE_X11
       case SDL_SYSWMEVENT:
-        if (e.syswm.msg->subsystem == SDL_SYSWM_X11) HandleX11Pointer(e.syswm.msg->msg.x11.event);
+        if (x11_pointer_ && e.syswm.msg->subsystem == SDL_SYSWM_X11)
+          x11_pointer_->Handle(e.syswm.msg->msg.x11.event);
         break;
 #endif
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        if (x11_window_) break;
+        if (PointerFromX11()) break;
         TMouseButton b;
         if (!ToButton(e.button.button, b)) break;
         if (e.type == SDL_MOUSEBUTTONDOWN) {
@@ -257,8 +217,8 @@ class SdlWindow {
         break;
       }
       case SDL_MOUSEMOTION:
-        if (x11_window_) break;
-        ReleaseButtonsLetGo(e.motion.state, e.motion.x, e.motion.y);
+        if (PointerFromX11()) break;
+        form_.ReleaseButtonsUp(ButtonsDown(e.motion.state), e.motion.x, e.motion.y);
         form_.MouseMove(e.motion.x, e.motion.y);
         break;
       default: break;
@@ -266,62 +226,12 @@ class SdlWindow {
     return true;
   }
 
+  bool PointerFromX11() const {
 #if ONDAVEL_HAVE_X11
-  // Pointer events of the window, in its own coordinates (while the mouse is
-  // captured, X reports every pointer event to the capturing window). A
-  // crossing tells where the pointer now is, like a motion. A busy server
-  // can leave out motions, yet a press or release still says where the
-  // pointer is: a move to there is delivered first, so a drag always ends
-  // where the button went up.
-  void HandleX11Pointer(const XEvent& x) {
-    if (x.xany.window != x11_window_) return;
-    TMouseButton b;
-    switch (x.type) {
-      case ButtonPress:
-      case ButtonRelease:
-        if (!ToButton(x.xbutton.button, b)) break;
-        PointerAt(x.xbutton.x, x.xbutton.y);
-        if (x.type == ButtonPress) {
-          form_.MouseDown(b, pointer_x_, pointer_y_);
-        } else {
-          form_.MouseUp(b, pointer_x_, pointer_y_);
-        }
-        break;
-      case MotionNotify: {
-        const unsigned int st = x.xmotion.state;
-        ReleaseButtonsLetGo((st & Button1Mask ? SDL_BUTTON_LMASK : 0) |
-                                (st & Button2Mask ? SDL_BUTTON_MMASK : 0) |
-                                (st & Button3Mask ? SDL_BUTTON_RMASK : 0),
-                            FloorDiv(x.xmotion.x, scale_), FloorDiv(x.xmotion.y, scale_));
-        PointerAt(x.xmotion.x, x.xmotion.y);
-        break;
-      }
-      case EnterNotify:
-      case LeaveNotify: PointerAt(x.xcrossing.x, x.xcrossing.y); break;
-      default: break;
-    }
-  }
-
-  // The pointer at window pixel (window_x, window_y): a move to its client
-  // pixel, unless the pointer is in the client pixel where it was last seen.
-  void PointerAt(int window_x, int window_y) {
-    const int x = FloorDiv(window_x, scale_);
-    const int y = FloorDiv(window_y, scale_);
-    if (seen_pointer_ && x == pointer_x_ && y == pointer_y_) return;
-    seen_pointer_ = true;
-    pointer_x_ = x;
-    pointer_y_ = y;
-    form_.MouseMove(x, y);
-  }
+    return x11_pointer_.has_value();
+#else
+    return false;
 #endif
-
-  // A release can be lost (the grab broken by the window system); a move
-  // that reports a button up ends what the form still believes held.
-  void ReleaseButtonsLetGo(Uint32 state, int x, int y) {
-    const TShiftState held = form_.HeldButtons();
-    if (held.Contains(ssLeft) && !(state & SDL_BUTTON_LMASK)) form_.MouseUp(mbLeft, x, y);
-    if (held.Contains(ssRight) && !(state & SDL_BUTTON_RMASK)) form_.MouseUp(mbRight, x, y);
-    if (held.Contains(ssMiddle) && !(state & SDL_BUTTON_MMASK)) form_.MouseUp(mbMiddle, x, y);
   }
 
   void HandleWindowEvent(const SDL_WindowEvent& e) {
@@ -329,11 +239,8 @@ class SdlWindow {
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         // SDL drops the window surface on every change of size, so it is
         // taken again even where the client size ends as it was.
-        if (e.data1 / scale_ == form_.ClientWidth() && e.data2 / scale_ == form_.ClientHeight()) {
-          form_.AcquireFramebuffer();
-        } else {
-          form_.SetClientSize(e.data1 / scale_, e.data2 / scale_);
-        }
+        PushSurface();
+        form_.SetClientSize(e.data1 / scale_, e.data2 / scale_);
         present_all_ = true;  // the strip beyond the last whole block, too
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED: form_.Activate(); break;
@@ -345,18 +252,21 @@ class SdlWindow {
     }
   }
 
-  // The window surface itself when its pixels are laid out as the form's
-  // (32-bit 0x00RRGGBB, no locking, no scaling), so painting needs no copy;
-  // otherwise a bitmap of the form's own, converted into the surface when
-  // presented.
-  TBitmap SurfaceFramebuffer(int w, int h) {
+  // Hands the form the window surface itself when its pixels are laid out
+  // as the form's (32-bit 0x00RRGGBB, no locking, no scaling), so painting
+  // needs no copy; otherwise the form paints into pixels of its own, which
+  // Present converts into the surface.
+  void PushSurface() {
     surface_ = SDL_GetWindowSurface(window_);
-    direct_ = scale_ == 1 && surface_ && surface_->w == w && surface_->h == h &&
-              surface_->format->format == SDL_PIXELFORMAT_XRGB8888 && !SDL_MUSTLOCK(surface_) &&
-              surface_->pitch % static_cast<int>(sizeof(TPixel)) == 0;
-    if (!direct_) return TBitmap(w, h);
-    return TBitmap::View(static_cast<TPixel*>(surface_->pixels), w, h,
-                         surface_->pitch / static_cast<int>(sizeof(TPixel)));
+    direct_ = scale_ == 1 && surface_ && surface_->format->format == SDL_PIXELFORMAT_XRGB8888 &&
+              !SDL_MUSTLOCK(surface_) && surface_->pitch % static_cast<int>(sizeof(TPixel)) == 0;
+    if (direct_) {
+      form_.SetFramebuffer(TBitmapView(static_cast<TPixel*>(surface_->pixels), surface_->w,
+                                       surface_->h,
+                                       surface_->pitch / static_cast<int>(sizeof(TPixel))));
+    } else {
+      form_.SetFramebuffer({});
+    }
   }
 
   // Puts the written rectangles of the framebuffer on screen.
@@ -369,26 +279,24 @@ class SdlWindow {
     if (damage.empty() && !all) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    if (direct_ && surface != surface_) {
-      // SDL made a new surface, and the pixels painted went with the old one.
-      form_.AcquireFramebuffer();
-      damage = form_.PaintPending();
-      surface = surface_;
-    }
-    const TBitmap& fb = form_.Framebuffer();
+    const TConstBitmapView fb = form_.Framebuffer();
+    // The form paints into the pushed surface only while it has the client
+    // area's size; otherwise into its own pixels, copied here.
+    const bool direct = direct_ && surface == surface_ && surface->w == fb.Width() &&
+                        surface->h == fb.Height();
     const TRect target{0, 0, surface->w / scale_, surface->h / scale_};
-    if (!direct_ && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (!direct && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     std::vector<SDL_Rect> rects;
     for (const TRect& d : damage) {
       const TRect r = Intersect(Intersect(d, fb.Bounds()), target);
       if (r.IsEmpty()) continue;
-      if (!direct_) CopyScaled(fb, r, surface);
+      if (!direct) CopyScaled(fb, r, surface);
       rects.push_back(SDL_Rect{static_cast<int>(r.Left * scale_), static_cast<int>(r.Top * scale_),
                                static_cast<int>(r.Width() * scale_),
                                static_cast<int>(r.Height() * scale_)});
     }
     if (all) FillBeyondBlocks(surface, rects);
-    if (!direct_ && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!direct && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (!rects.empty())
       SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }
@@ -396,7 +304,7 @@ class SdlWindow {
   // Converts the framebuffer rectangle r into the surface, each pixel a
   // scale_ x scale_ block: one window row is converted from a widened row,
   // and copied to the block's other rows.
-  void CopyScaled(const TBitmap& fb, const TRect& r, SDL_Surface* surface) {
+  void CopyScaled(TConstBitmapView fb, const TRect& r, SDL_Surface* surface) {
     const int bytes_per_pixel = surface->format->BytesPerPixel;
     const int window_width = static_cast<int>(r.Width()) * scale_;
     const std::size_t row_bytes = static_cast<std::size_t>(window_width) * bytes_per_pixel;
@@ -436,21 +344,27 @@ class SdlWindow {
   SDL_Window* window_ = nullptr;
   int scale_ = 1;                    // window pixels a client pixel is wide and high
   std::vector<TPixel> wide_row_;     // one window row, before conversion
-  SDL_Surface* surface_ = nullptr;  // the surface the form paints into, if direct_
-  unsigned long x11_window_ = 0;     // set when the pointer comes from X events
-  bool seen_pointer_ = false;        // where the X events last put the pointer
-  int pointer_x_ = 0;
-  int pointer_y_ = 0;
-  bool direct_ = false;
+  SDL_Surface* surface_ = nullptr;  // the surface pushed to the form, if direct_
+  bool direct_ = false;              // the form was handed the surface's pixels
   bool present_all_ = false;
+  int exit_code_ = 0;
+#if ONDAVEL_HAVE_X11
+  std::optional<x11::TPointerInput> x11_pointer_;  // set when the pointer comes from X events
+#endif
 };
 
-}  // namespace
+TSdlBackend::TSdlBackend() = default;
+TSdlBackend::~TSdlBackend() = default;
 
-int TSdlBackend::Run(TForm& form) {
-  SdlWindow window(form);
-  if (!window.Open()) return 1;
-  return window.Loop();
+bool TSdlBackend::Open(TForm& form) {
+  window_ = std::make_unique<TWindow>(form);
+  if (window_->Open()) return true;
+  window_.reset();
+  return false;
 }
+
+bool TSdlBackend::Step(bool wait) { return window_ && window_->Step(wait); }
+
+int TSdlBackend::ExitCode() const { return window_ ? window_->ExitCode() : 1; }
 
 }  // namespace ondavel

@@ -1,7 +1,8 @@
-// The real window, through SDL2: a resizable top-level window sized by its
-// client area, a software framebuffer presented through the window surface,
-// and SDL's window, focus, mouse and quit events mapped onto the form.
+// The desktop backend: the form in a real window, through SDL2 (and Xlib on
+// X11 displays). See sdl_backend.cpp.
 #pragma once
+
+#include <memory>
 
 #include "platform/application.h"
 
@@ -9,7 +10,16 @@ namespace ondavel {
 
 class TSdlBackend : public TBackend {
  public:
-  int Run(TForm& form) override;
+  TSdlBackend();
+  ~TSdlBackend() override;
+
+  bool Open(TForm& form) override;
+  bool Step(bool wait) override;
+  int ExitCode() const override;
+
+ private:
+  class TWindow;
+  std::unique_ptr<TWindow> window_;
 };
 
 }  // namespace ondavel

@@ -14,7 +14,7 @@ constexpr std::uint32_t ToCanvas(TPixel p) {
 
 }  // namespace
 
-const std::vector<std::int32_t>& TCanvasPixels::Copy(const TBitmap& from,
+const std::vector<std::int32_t>& TCanvasPixels::Copy(TConstBitmapView from,
                                                       const std::vector<TRect>& rects) {
   rects_.clear();
   const std::size_t size = static_cast<std::size_t>(from.Width()) * from.Height();

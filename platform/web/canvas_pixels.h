@@ -16,7 +16,7 @@ class TCanvasPixels {
   // Copies the rectangles of `from` (clipped to it) and returns them as
   // left, top, right, bottom; the empty ones are left out. The buffer
   // follows `from`'s size.
-  const std::vector<std::int32_t>& Copy(const TBitmap& from, const std::vector<TRect>& rects);
+  const std::vector<std::int32_t>& Copy(TConstBitmapView from, const std::vector<TRect>& rects);
 
   const std::vector<std::int32_t>& Rects() const { return rects_; }
   const std::vector<std::uint32_t>& Pixels() const { return pixels_; }

@@ -9,16 +9,19 @@ TWebBackend* current = nullptr;
 
 TWebBackend* CurrentWebBackend() { return current; }
 
-int TWebBackend::Run(TForm& form) {
+bool TWebBackend::Open(TForm& form) {
   form_ = &form;
   current = this;
   form.Show(width_, height_);
-  return 0;
+  return true;
 }
 
-bool TWebBackend::Step() {
-  if (!form_ || !form_->HasPendingPaint()) return false;
-  return !canvas_.Copy(form_->Framebuffer(), form_->PaintPending()).empty();
+bool TWebBackend::Step(bool /*wait*/) {
+  if (!form_) return false;
+  std::vector<TRect> damage;
+  if (form_->HasPendingPaint()) damage = form_->PaintPending();
+  canvas_.Copy(form_->Framebuffer(), damage);
+  return true;
 }
 
 }  // namespace ondavel

@@ -1,8 +1,9 @@
 // The browser's side of the window. The page is the window and its canvas
-// the client area: the page's script hands its events to the form and, once
-// a frame, calls Step, which paints what is damaged and copies those
-// rectangles into a buffer in the canvas's byte order (RGBA), from which the
-// script puts them on the canvas.
+// the client area: the page's script hands its events to the form as they
+// come and, once a frame, calls Step, which paints what is damaged and
+// copies those rectangles into a buffer in the canvas's byte order (RGBA),
+// from which the script puts them on the canvas. The form paints into pixels
+// of its own: the canvas's bytes are in another order.
 #pragma once
 
 #include <cstdint>
@@ -21,18 +22,20 @@ class TWebBackend : public TBackend {
   TWebBackend(int client_width, int client_height)
       : width_(client_width), height_(client_height) {}
 
-  // Shows the form (its first resize and activation, so that the first frame
-  // shows the defaults even in a page that never had focus) and returns at
-  // once: in a page the loop is the browser's, which calls Step.
-  int Run(TForm& form) override;
+  // Shows the form: its first resize and activation, so that the first frame
+  // shows the defaults even in a page that never had focus.
+  bool Open(TForm& form) override;
 
-  // One turn of the loop: paints what is damaged and converts it for the
-  // canvas. False when nothing was painted.
-  bool Step();
+  // One turn of the loop, called from the page's frame callback: the events
+  // have already been handed over; paints what is damaged and converts it
+  // for the canvas (Damage, CanvasPixels), which the page then presents.
+  // Never waits (a page cannot block), and a page's window never closes.
+  bool Step(bool wait) override;
+  int ExitCode() const override { return 0; }
 
   TForm* Form() const { return form_; }
-  // The rectangles the last Step that painted painted, as left, top, right,
-  // bottom.
+  // The rectangles the last Step painted, as left, top, right, bottom; none
+  // when it had nothing to paint.
   const std::vector<std::int32_t>& Damage() const { return canvas_.Rects(); }
   // The client area's pixels as the canvas takes them (bytes R, G, B, A),
   // Framebuffer().Width() pixels a row; current inside the damage.
@@ -45,7 +48,7 @@ class TWebBackend : public TBackend {
   TCanvasPixels canvas_;
 };
 
-// The backend that the page's calls reach: the one whose Run was called last.
+// The backend that the page's calls reach: the one opened last.
 TWebBackend* CurrentWebBackend();
 
 }  // namespace ondavel

@@ -53,7 +53,7 @@ ONDAVEL_EXPORT(ondavel_mouse_up) void ondavel_mouse_up(int button, std::int32_t 
 // Paints what is damaged; returns how many rectangles ondavel_damage holds.
 ONDAVEL_EXPORT(ondavel_step) int ondavel_step() {
   ondavel::TWebBackend* backend = ondavel::CurrentWebBackend();
-  if (!backend || !backend->Step()) return 0;
+  if (!backend || !backend->Step(false)) return 0;
   return static_cast<int>(backend->Damage().size() / 4);
 }
 

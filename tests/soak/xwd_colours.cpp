@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/window_colours.h"
+
 namespace {
 
 // Field order of the XWD file header, 25 big-endian 32-bit words.
@@ -68,10 +70,9 @@ int main(int argc, char** argv) {
   if (stride < width * bytes || data.size() < start + stride * height)
     return Fail("image data shorter than its header says");
 
-  // Names of the colours the window may show, as 0xRRGGBB.
-  const std::map<std::uint32_t, const char*> allowed{
-      {0xF0F0F0, "face"}, {0xFFFFFF, "highlight"}, {0xA0A0A0, "shadow"}, {0x808080, "gray"},
-      {0x000000, "black"}, {0xFF0000, "red"},     {0x0000FF, "blue"}};
+  // The colours the window may show, by their value as 0xRRGGBB.
+  std::map<std::uint32_t, const char*> allowed;
+  for (const auto& [rgb, name] : ondavel::test_support::kWindowColours) allowed[rgb] = name;
   std::map<std::uint32_t, std::size_t> counts;
   for (std::size_t y = 0; y < height; ++y) {
     for (std::size_t x = 0; x < width; ++x) {

@@ -1,10 +1,10 @@
 #include "tests/support/reference_window.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <sstream>
 
-namespace ondavel::testing_support {
+#include "tests/support/line_rule.h"
+
+namespace ondavel::test_support {
 
 namespace {
 
@@ -29,20 +29,9 @@ class AreaPen {
   }
 
   void LineTo(std::int64_t x1, std::int64_t y1, std::uint32_t color) {
-    const std::int64_t dx = x1 - px_;
-    const std::int64_t dy = y1 - py_;
-    const std::int64_t adx = std::llabs(dx);
-    const std::int64_t ady = std::llabs(dy);
-    const std::int64_t n = std::max(adx, ady);
-    const std::int64_t sx = (dx > 0) - (dx < 0);
-    const std::int64_t sy = (dy > 0) - (dy < 0);
-    for (std::int64_t i = 0; i < n; ++i) {
-      if (adx >= ady) {
-        Set(px_ + sx * i, py_ + sy * ((2 * i * ady + adx) / (2 * adx)), color);
-      } else {
-        Set(px_ + sx * ((2 * i * adx + ady) / (2 * ady)), py_ + sy * i, color);
-      }
-    }
+    const TLineRule rule(px_, py_, x1, y1);
+    for (const TRulePixel& p : rule.PixelsInside(0, 0, area_.width, area_.height))
+      Set(p.x, p.y, color);
     MoveTo(x1, y1);
   }
 
@@ -143,4 +132,4 @@ std::string Difference(const Picture& expected, const Picture& actual) {
   return std::to_string(count) + " pixels differ:" + out.str();
 }
 
-}  // namespace ondavel::testing_support
+}  // namespace ondavel::test_support

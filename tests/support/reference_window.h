@@ -1,7 +1,7 @@
 // An independent picture of the window, for comparing whole renders: every
 // pixel computed the slow, obvious way from the drawing rules (each line pixel
-// from its closed form, then kept if inside the area), with no clipping
-// arithmetic, alignment code or invalidation. Only the rows come from the
+// from the line rule's closed form, line_rule.h, kept if inside the area), with
+// no clipping arithmetic, alignment code or invalidation. Only the rows come from the
 // model, whose numbers are tested on their own.
 #pragma once
 
@@ -10,17 +10,9 @@
 #include <vector>
 
 #include "model/harmonics.h"
+#include "tests/support/window_colours.h"
 
-namespace ondavel::testing_support {
-
-// 0x00RRGGBB, as a framebuffer holds them.
-inline constexpr std::uint32_t kFace = 0xF0F0F0;
-inline constexpr std::uint32_t kHighlight = 0xFFFFFF;
-inline constexpr std::uint32_t kShadow = 0xA0A0A0;
-inline constexpr std::uint32_t kGray = 0x808080;
-inline constexpr std::uint32_t kBlack = 0x000000;
-inline constexpr std::uint32_t kRed = 0xFF0000;
-inline constexpr std::uint32_t kBlue = 0x0000FF;
+namespace ondavel::test_support {
 
 struct Picture {
   int width = 0;
@@ -37,4 +29,4 @@ Picture ReferenceWindow(int width, int height, const THarmonics& harmonics);
 // Empty when equal; otherwise how many pixels differ and the first few.
 std::string Difference(const Picture& expected, const Picture& actual);
 
-}  // namespace ondavel::testing_support
+}  // namespace ondavel::test_support

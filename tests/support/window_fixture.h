@@ -8,11 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/default_window.h"
 #include "tests/support/reference_window.h"
 #include "tools/render/script.h"
 #include "tools/render/scripted_window.h"
 
-namespace ondavel::testing_support {
+namespace ondavel::test_support {
 
 using ::ondavel::TScriptedWindow;
 
@@ -24,7 +25,7 @@ inline std::vector<TScriptEvent> Script(const std::string& text) {
   return events;
 }
 
-inline Picture ToPicture(const TBitmap& image) {
+inline Picture ToPicture(TConstBitmapView image) {
   return Picture{image.Width(), image.Height(), image.Pixels()};
 }
 
@@ -34,4 +35,4 @@ inline int StripPanelTop(int client_height, int k) {
   return client_height - (6 - k) * strip;
 }
 
-}  // namespace ondavel::testing_support
+}  // namespace ondavel::test_support

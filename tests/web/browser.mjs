@@ -49,8 +49,11 @@ export class TWindowPage {
     page.setDefaultTimeout(kTimeout);
     const self = new TWindowPage(page, viewport);
     await page.setViewport(viewport);
+    // Started, or failed: an error in the page ends the wait at once.
+    const failed = new Promise((resolve, reject) => page.once('pageerror', reject));
     await page.goto(pageUrl, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.ondavel !== undefined);
+    await Promise.race([
+      page.waitForFunction(() => typeof window.ondavel?.whenPainted === 'function'), failed]);
     await self.painted();
     return self;
   }
@@ -74,7 +77,7 @@ export class TWindowPage {
 
   async clientSize() {
     return this.page.evaluate(() => {
-      const c = document.getElementById('ondavel');
+      const c = document.getElementById('ondavel-window');
       return [c.width, c.height];
     });
   }
@@ -82,7 +85,7 @@ export class TWindowPage {
   // The canvas's pixels, RGBA.
   async canvas() {
     const [width, height, base64] = await this.page.evaluate(() => {
-      const c = document.getElementById('ondavel');
+      const c = document.getElementById('ondavel-window');
       const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
       let text = '';
       for (let i = 0; i < data.length; i += 0x8000) {
@@ -166,7 +169,7 @@ export class TSession {
     const want = [Math.floor(width * this.scale), Math.floor(height * this.scale)];
     await this.window.page.waitForFunction(
       ([w, h]) => {
-        const c = document.getElementById('ondavel');
+        const c = document.getElementById('ondavel-window');
         return c.width === w && c.height === h;
       }, {}, want);
     this.lines.push(`resize ${want[0]} ${want[1]}`);

@@ -3,7 +3,7 @@
 //
 //   node tests/web/browser_test.mjs     (after make build and make web)
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe, test as nodeTest } from 'node:test';
 
 import { TSession, TWindowPage, difference, launchBrowser, pageUrl } from './browser.mjs';
 
@@ -11,6 +11,9 @@ const kDesign = { width: 558, height: 630 };
 // At the design size, from the top: the sum view's panel 0..239, then the
 // strips of harmonics 1 to 5, each 78 high, from row 240.
 const stripMiddle = (k) => 240 + 78 * (k - 1) + 39;
+
+// A case that hangs fails, after a while that a loaded machine never needs.
+const test = (name, f) => nodeTest(name, { timeout: 600_000 }, f);
 
 let browser;
 before(async () => { browser = await launchBrowser(); });

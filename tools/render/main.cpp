@@ -42,7 +42,7 @@ bool WriteStill(const TRenderOptions& options, const std::vector<TScriptEvent>& 
     window.Play(events[i]);
     if (i % 1024 == 0) progress.Update(static_cast<double>(i) / static_cast<double>(events.size()));
   }
-  const TBitmap& image = window.Finish();
+  const TConstBitmapView image = window.Finish();
   progress.SetStage("writing " + out.Name());
   const auto update = [&progress](double f) { progress.Update(f); };
   return options.format == TImageFormat::Png ? WritePng(image, out.Stream(), reason, update)
@@ -64,7 +64,7 @@ bool WriteAnimation(const TRenderOptions& options, const std::vector<TScriptEven
     progress.SetStage("frame " + std::to_string(frame + 1) + " of " + std::to_string(sizes.frames));
     const auto update = [&](double f) { progress.Update((static_cast<double>(frame) + f) / total); };
     ++frame;
-    return gif.AddFrame(window.Window().Image(), reason, update);
+    return gif.AddFrame(window.Form().Framebuffer(), reason, update);
   };
   for (const TScriptEvent& e : events) {
     window.Play(e);

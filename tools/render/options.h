@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/form1_layout.h"
+
 namespace ondavel {
 
 enum class TImageFormat { Png, Ppm, Gif };
@@ -11,8 +13,8 @@ enum class TImageFormat { Png, Ppm, Gif };
 struct TRenderOptions {
   enum Action { Render, Help, Version };
   Action action = Render;
-  int width = 558;
-  int height = 630;
+  int width = kForm1ClientWidth;
+  int height = kForm1ClientHeight;
   std::string script_path;  // empty: no script; "-": standard input
   std::string out_path;     // "-": standard output
   TImageFormat format = TImageFormat::Png;

@@ -3,19 +3,19 @@
 namespace ondavel {
 
 TScriptedWindow::TScriptedWindow(int client_width, int client_height) {
-  window_.Show(client_width, client_height);
+  form_.Show(client_width, client_height);
 }
 
 void TScriptedWindow::Play(const TScriptEvent& e) {
   switch (e.kind) {
-    case TScriptEvent::Resize: window_.Resize(e.x, e.y); break;
-    case TScriptEvent::Activate: window_.Activate(); break;
-    case TScriptEvent::Deactivate: window_.Deactivate(); break;
-    case TScriptEvent::Press: window_.Press(e.x, e.y, e.button); break;
-    case TScriptEvent::Move: window_.Move(e.x, e.y); break;
-    case TScriptEvent::Release: window_.Release(e.x, e.y, e.button); break;
+    case TScriptEvent::Resize: form_.SetClientSize(e.x, e.y); break;
+    case TScriptEvent::Activate: form_.Activate(); break;
+    case TScriptEvent::Deactivate: form_.Deactivate(); break;
+    case TScriptEvent::Press: form_.MouseDown(e.button, e.x, e.y); break;
+    case TScriptEvent::Move: form_.MouseMove(e.x, e.y); break;
+    case TScriptEvent::Release: form_.MouseUp(e.button, e.x, e.y); break;
     case TScriptEvent::Set: form_.SetHarmonic(e.harmonic, {e.amplitude, e.phase}); break;
-    case TScriptEvent::Paint: window_.Paint(); break;
+    case TScriptEvent::Paint: form_.PaintPending(); break;
   }
 }
 
@@ -23,9 +23,9 @@ void TScriptedWindow::Play(const std::vector<TScriptEvent>& events) {
   for (const TScriptEvent& e : events) Play(e);
 }
 
-const TBitmap& TScriptedWindow::Finish() {
-  window_.Paint();
-  return window_.Image();
+TConstBitmapView TScriptedWindow::Finish() {
+  form_.PaintPending();
+  return form_.Framebuffer();
 }
 
 }  // namespace ondavel

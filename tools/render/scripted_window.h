@@ -1,11 +1,12 @@
 // The main window on an offscreen surface, driven by script events: the very
-// form, views and component layer of the program, without a screen.
+// form, views and component layer of the program, without a screen. Its
+// events are handed to the form as a backend would hand them; paints happen
+// only when asked for, as when a message loop becomes idle.
 #pragma once
 
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/offscreen/offscreen_window.h"
 #include "tools/render/script.h"
 
 namespace ondavel {
@@ -20,14 +21,12 @@ class TScriptedWindow {
   void Play(const std::vector<TScriptEvent>& events);
 
   // Handles the pending paints and returns the client area.
-  const TBitmap& Finish();
+  TConstBitmapView Finish();
 
   TForm1& Form() { return form_; }
-  TOffscreenWindow& Window() { return window_; }
 
  private:
   TForm1 form_;
-  TOffscreenWindow window_{form_};
 };
 
 }  // namespace ondavel

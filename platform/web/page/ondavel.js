@@ -11,13 +11,41 @@
 'use strict';
 
 async function startOndavel(moduleBytes) {
-  const canvas = document.getElementById('ondavel');
+  const canvas = document.getElementById('ondavel-window');
   const context = canvas.getContext('2d');
-  // The module imports nothing: it draws into its own memory, and a fault
-  // in it (a trap) reaches this page as an exception.
-  const { instance } = await WebAssembly.instantiate(await moduleBytes, {});
+  // The module is built for WASI. Of what it may import, only writing to
+  // the error stream means anything in a page: the C++ library's last words
+  // before it stops the program, shown on the console. The rest report
+  // "not supported" (WASI's ENOSYS).
+  let memory = null;
+  let errorText = '';
+  const wasi = {
+    fd_write(fd, iovs, count, written) {
+      const view = new DataView(memory.buffer);
+      let total = 0;
+      for (let i = 0; i < count; ++i) {
+        const base = view.getUint32(iovs + 8 * i, true);
+        const length = view.getUint32(iovs + 8 * i + 4, true);
+        errorText += new TextDecoder().decode(new Uint8Array(memory.buffer, base, length));
+        total += length;
+      }
+      view.setUint32(written, total, true);
+      const lines = errorText.split('\n');
+      errorText = lines.pop();
+      for (const line of lines) console.error(`ondavel: ${line}`);
+      return 0;
+    },
+    proc_exit(code) {
+      throw new Error(`ondavel stopped (exit status ${code})`);
+    },
+  };
+  const ENOSYS = 52;
+  const imports = {
+    wasi_snapshot_preview1: new Proxy(wasi, { get: (target, name) => target[name] ?? (() => ENOSYS) }),
+  };
+  const { instance } = await WebAssembly.instantiate(await moduleBytes, imports);
   const ondavel = instance.exports;
-  const memory = ondavel.memory;
+  memory = ondavel.memory;
   ondavel._initialize();
 
   // ---- Sizes ----

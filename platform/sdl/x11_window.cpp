@@ -1,0 +1,127 @@
+#include "platform/sdl/x11_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/Xresource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/sdl/desktop_scale.h"
+
+namespace ondavel::x11 {
+
+namespace {
+
+// Losing the X server is an I/O error inside Xlib, whose default handler
+// prints two or three lines and exits from wherever it is. This one says it
+// in one line and ends the process at once: nothing else can reach the
+// display any more.
+int OnDisplayLost(Display* display) {
+  std::fprintf(stderr, "ondavel: lost the display %s\n", DisplayString(display));
+  _exit(1);
+}
+
+XErrorHandler previous_error_handler = nullptr;
+
+// SDL wakes its waiting event loop with a message sent to the window over a
+// second connection. When the window closes, that message can reach the
+// server after the window is gone, and Xlib's default handler would end the
+// program with an error about a window it no longer needs. Only that error
+// is passed over; any other goes to the handler there was before.
+int OnProtocolError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return previous_error_handler ? previous_error_handler(display, error) : 0;
+}
+
+// Division rounding towards minus infinity: the client pixel that a window
+// pixel lies in, also left of or above the window while the mouse is captured.
+int FloorDiv(int value, int divisor) {
+  const int q = value / divisor;
+  return (value % divisor != 0 && value < 0) ? q - 1 : q;
+}
+
+bool ToButton(unsigned int x11_button, TMouseButton& out) {
+  switch (x11_button) {
+    case Button1: out = mbLeft; return true;
+    case Button2: out = mbMiddle; return true;
+    case Button3: out = mbRight; return true;
+    default: return false;
+  }
+}
+
+TShiftState ButtonsDown(unsigned int state) {
+  TShiftState down;
+  if (state & Button1Mask) down.Include(ssLeft);
+  if (state & Button2Mask) down.Include(ssMiddle);
+  if (state & Button3Mask) down.Include(ssRight);
+  return down;
+}
+
+}  // namespace
+
+void InstallErrorHandlers() {
+  XSetIOErrorHandler(OnDisplayLost);
+  previous_error_handler = XSetErrorHandler(OnProtocolError);
+}
+
+int DesktopScale(Display* display) {
+  std::string dpi;
+  if (const char* resources = XResourceManagerString(display)) {
+    XrmInitialize();
+    if (XrmDatabase db = XrmGetStringDatabase(resources)) {
+      char* type = nullptr;
+      XrmValue value;
+      if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+        dpi.assign(value.addr, value.size > 0 ? value.size - 1 : 0);
+      XrmDestroyDatabase(db);
+    }
+  }
+  return ondavel::DesktopScale(std::getenv("GDK_SCALE"), dpi.empty() ? nullptr : dpi.c_str());
+}
+
+void MapRaised(Display* display, unsigned long window) {
+  XMapRaised(display, window);
+  XFlush(display);
+}
+
+void TPointerInput::Handle(const XEvent& x) {
+  if (x.xany.window != window_) return;
+  TMouseButton b;
+  switch (x.type) {
+    case ButtonPress:
+    case ButtonRelease:
+      if (!ToButton(x.xbutton.button, b)) break;
+      PointerAt(x.xbutton.x, x.xbutton.y);
+      if (x.type == ButtonPress) {
+        form_.MouseDown(b, pointer_x_, pointer_y_);
+      } else {
+        form_.MouseUp(b, pointer_x_, pointer_y_);
+      }
+      break;
+    case MotionNotify:
+      form_.ReleaseButtonsUp(ButtonsDown(x.xmotion.state), FloorDiv(x.xmotion.x, scale_),
+                             FloorDiv(x.xmotion.y, scale_));
+      PointerAt(x.xmotion.x, x.xmotion.y);
+      break;
+    case EnterNotify:
+    case LeaveNotify: PointerAt(x.xcrossing.x, x.xcrossing.y); break;
+    default: break;
+  }
+}
+
+// The pointer at window pixel (window_x, window_y): a move to its client
+// pixel, unless the pointer is in the client pixel where it was last seen.
+void TPointerInput::PointerAt(int window_x, int window_y) {
+  const int x = FloorDiv(window_x, scale_);
+  const int y = FloorDiv(window_y, scale_);
+  if (seen_pointer_ && x == pointer_x_ && y == pointer_y_) return;
+  seen_pointer_ = true;
+  pointer_x_ = x;
+  pointer_y_ = y;
+  form_.MouseMove(x, y);
+}
+
+}  // namespace ondavel::x11
