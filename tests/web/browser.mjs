@@ -44,14 +44,14 @@ export async function launchBrowser() {
 
 // A page with the window open in it, and what it logged and fetched.
 export class TWindowPage {
-  static async open(browser, viewport) {
+  static async open(browser, viewport, url = pageUrl) {
     const page = await browser.newPage();
     page.setDefaultTimeout(kTimeout);
     const self = new TWindowPage(page, viewport);
     await page.setViewport(viewport);
     // Started, or failed: an error in the page ends the wait at once.
     const failed = new Promise((resolve, reject) => page.once('pageerror', reject));
-    await page.goto(pageUrl, { waitUntil: 'load' });
+    await page.goto(url, { waitUntil: 'load' });
     await Promise.race([
       page.waitForFunction(() => typeof window.ondavel?.whenPainted === 'function'), failed]);
     await self.painted();

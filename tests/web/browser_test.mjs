@@ -3,9 +3,13 @@
 //
 //   node tests/web/browser_test.mjs     (after make build and make web)
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import http from 'node:http';
+import path from 'node:path';
 import { after, before, describe, test as nodeTest } from 'node:test';
 
-import { TSession, TWindowPage, difference, launchBrowser, pageUrl } from './browser.mjs';
+import { TSession, TWindowPage, difference, launchBrowser, pagePath, pageUrl }
+  from './browser.mjs';
 
 const kDesign = { width: 558, height: 630 };
 // At the design size, from the top: the sum view's panel 0..239, then the
@@ -22,8 +26,8 @@ after(async () => { await browser?.close(); });
 // Opens the window, runs `steps` on it, and checks the canvas against
 // ondavel-render after every settle; then that the page logged no error and
 // fetched nothing.
-async function check(viewport, steps, scale = 1) {
-  const window = await TWindowPage.open(browser, viewport);
+async function check(viewport, steps, scale = 1, url = pageUrl) {
+  const window = await TWindowPage.open(browser, viewport, url);
   try {
     const session = new TSession(window, scale);
     const compare = async (what) => {
@@ -33,7 +37,7 @@ async function check(viewport, steps, scale = 1) {
     await compare('the first frame');
     await steps(session, compare, window);
     assert.deepEqual(window.errors, [], 'console errors');
-    assert.deepEqual(window.requests, [pageUrl], 'requests other than the page');
+    if (url === pageUrl) assert.deepEqual(window.requests, [pageUrl], 'requests other than the page');
   } finally {
     await window.close();
   }
@@ -130,4 +134,32 @@ describe('device pixel ratios', () => {
       }, scale);
     });
   }
+});
+
+describe('the page for a web server', () => {
+  test('build-web/site/ loads its script and module beside it, and draws the same', async () => {
+    const site = path.join(path.dirname(pagePath), 'site');
+    const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+    const server = http.createServer(async (request, response) => {
+      const name = request.url === '/' ? 'index.html' : path.basename(request.url);
+      try {
+        const body = await readFile(path.join(site, name));
+        response.writeHead(200, { 'Content-Type': types[path.extname(name)] ?? 'text/plain' });
+        response.end(body);
+      } catch {
+        response.writeHead(404).end();
+      }
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const root = `http://127.0.0.1:${server.address().port}/`;
+    try {
+      await check(kDesign, async (session, compare, window) => {
+        await session.drag([[250, stripMiddle(3)], [200, stripMiddle(3) + 20]]);
+        await compare('after a drag');
+        assert.deepEqual(window.requests, [root, `${root}ondavel.js`, `${root}ondavel.wasm`]);
+      }, 1, root);
+    } finally {
+      server.close();
+    }
+  });
 });
