@@ -112,8 +112,9 @@ async function startOndavel(moduleBytes) {
     return [Math.floor(e.clientX * scale), Math.floor(e.clientY * scale)];
   }
   function buttonsDown(e) {
-    // A finger or a pen acts as the left button.
-    if (e.pointerType !== 'mouse') return new Set(e.buttons ? [0] : []);
+    // A finger, or a pen's tip or eraser, acts as the left button; a pen's
+    // barrel button alone, while it hovers, presses nothing.
+    if (e.pointerType !== 'mouse') return new Set(e.buttons & (1 | 32) ? [0] : []);
     return new Set(buttonBits.filter(([, bit]) => e.buttons & bit).map(([button]) => button));
   }
   function setButtons(down, [x, y]) {
