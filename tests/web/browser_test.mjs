@@ -95,6 +95,38 @@ describe('the window in a page', () => {
     });
   });
 
+  test('moves faster than frames give one paint; only its damage goes on the canvas', async () => {
+    await check(kDesign, async (session, compare, window) => {
+      const [x, y] = [300, stripMiddle(3)];
+      await session.press(x, y);
+      await compare('pressed');
+      // Ten moves in one task, so no frame can come between them.
+      const moves = Array.from({ length: 10 }, (_, i) => [x + 3 * i + 1, y - 2 * i - 1]);
+      const puts = await window.page.evaluate(async (points) => {
+        const canvas = document.getElementById('ondavel-window');
+        const context = canvas.getContext('2d');
+        const calls = [];
+        context.putImageData = function (image, dx, dy, ...rect) {
+          calls.push(rect);
+          return CanvasRenderingContext2D.prototype.putImageData.call(this, image, dx, dy, ...rect);
+        };
+        for (const [clientX, clientY] of points) {
+          canvas.dispatchEvent(new PointerEvent('pointermove', {
+            clientX, clientY, buttons: 1, pointerType: 'mouse', isPrimary: true, bubbles: true }));
+        }
+        await window.ondavel.whenPainted();
+        delete context.putImageData;
+        return calls;
+      }, moves);
+      for (const [mx, my] of moves) session.lines.push(`move ${mx} ${my}`);
+      window.inputs += moves.length;
+      // The sum view's drawing area and that of strip 3 (its panel at row
+      // 240 + 2 x 78), each inside its panel's one-pixel frame.
+      assert.deepEqual(puts.sort((a, b) => a[1] - b[1]), [[1, 1, 556, 238], [1, 397, 556, 76]]);
+      await compare('after the moves');
+    });
+  });
+
   test('a finger drags as the left button does', async () => {
     await check({ ...kDesign, hasTouch: true }, async (session, compare) => {
       await session.touchDrag([[150, stripMiddle(1)], [190, stripMiddle(1) - 20],
