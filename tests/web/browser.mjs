@@ -107,7 +107,7 @@ export class TWindowPage {
 
 // The events of a test, sent to the page and kept as an ondavel-render
 // script (client pixels; `scale` turns the page's CSS pixels into them).
-export class TSession {
+export class TRecordedInput {
   constructor(window, scale = 1) {
     this.window = window;
     this.mouse = window.page.mouse;

@@ -8,7 +8,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test as nodeTest } from 'node:test';
 
-import { TSession, TWindowPage, difference, launchBrowser, pagePath, pageUrl }
+import { TRecordedInput, TWindowPage, difference, launchBrowser, pagePath, pageUrl }
   from './browser.mjs';
 
 const kDesign = { width: 558, height: 630 };
@@ -29,13 +29,13 @@ after(async () => { await browser?.close(); });
 async function check(viewport, steps, scale = 1, url = pageUrl) {
   const window = await TWindowPage.open(browser, viewport, url);
   try {
-    const session = new TSession(window, scale);
+    const input = new TRecordedInput(window, scale);
     const compare = async (what) => {
-      await session.settle();
-      assert.equal(difference(await window.canvas(), session.reference()), null, what);
+      await input.settle();
+      assert.equal(difference(await window.canvas(), input.reference()), null, what);
     };
     await compare('the first frame');
-    await steps(session, compare, window);
+    await steps(input, compare, window);
     assert.deepEqual(window.errors, [], 'console errors');
     if (url === pageUrl) assert.deepEqual(window.requests, [pageUrl], 'requests other than the page');
   } finally {
@@ -45,60 +45,60 @@ async function check(viewport, steps, scale = 1, url = pageUrl) {
 
 describe('the window in a page', () => {
   test('shows the caption, the layout and the defaults in its first frame', async () => {
-    await check(kDesign, async (session, compare, window) => {
+    await check(kDesign, async (input, compare, window) => {
       assert.equal(await window.page.title(), 'Ondavel (?)');
       assert.deepEqual(await window.clientSize(), [558, 630]);
     });
   });
 
   test('a drag in each strip edits its harmonic, frame after frame', async () => {
-    await check(kDesign, async (session, compare) => {
+    await check(kDesign, async (input, compare) => {
       for (let k = 1; k <= 5; ++k) {
         const y = stripMiddle(k);
-        await session.press(100 + 40 * k, y);
-        await session.move(120 + 40 * k, y - 9);
+        await input.press(100 + 40 * k, y);
+        await input.move(120 + 40 * k, y - 9);
         await compare(`strip ${k}, mid-drag`);
-        await session.move(80 + 40 * k, y + 17);
-        await session.move(60 + 40 * k, y + 23);
-        await session.release(60 + 40 * k, y + 23);
+        await input.move(80 + 40 * k, y + 17);
+        await input.move(60 + 40 * k, y + 23);
+        await input.release(60 + 40 * k, y + 23);
         await compare(`strip ${k}, after the drag`);
       }
     });
   });
 
   test('a drag keeps going outside the page and back', async () => {
-    await check(kDesign, async (session, compare) => {
-      await session.press(300, stripMiddle(3));
-      await session.move(-40, 700);
+    await check(kDesign, async (input, compare) => {
+      await input.press(300, stripMiddle(3));
+      await input.move(-40, 700);
       await compare('below and left of the page');
-      await session.move(620, -25);
-      await session.move(250, stripMiddle(3) - 30);
-      await session.release(250, stripMiddle(3) - 30);
+      await input.move(620, -25);
+      await input.move(250, stripMiddle(3) - 30);
+      await input.release(250, stripMiddle(3) - 30);
       await compare('back in the page');
     });
   });
 
   test('other buttons change nothing; a left drag after them does', async () => {
-    await check(kDesign, async (session, compare) => {
-      await session.drag([[200, stripMiddle(2)], [260, stripMiddle(2) - 30]], 'right');
-      await session.drag([[200, stripMiddle(4)], [150, stripMiddle(4) + 20]], 'middle');
+    await check(kDesign, async (input, compare) => {
+      await input.drag([[200, stripMiddle(2)], [260, stripMiddle(2) - 30]], 'right');
+      await input.drag([[200, stripMiddle(4)], [150, stripMiddle(4) + 20]], 'middle');
       await compare('right and middle drags');
-      await session.drag([[210, stripMiddle(2)], [170, stripMiddle(2) - 25]]);
+      await input.drag([[210, stripMiddle(2)], [170, stripMiddle(2) - 25]]);
       await compare('a left drag');
     });
   });
 
   test('a drag that starts in the sum view changes nothing', async () => {
-    await check(kDesign, async (session, compare) => {
-      await session.drag([[300, 100], [300, stripMiddle(3)], [340, stripMiddle(3) + 20]]);
+    await check(kDesign, async (input, compare) => {
+      await input.drag([[300, 100], [300, stripMiddle(3)], [340, stripMiddle(3) + 20]]);
       await compare('after the drag');
     });
   });
 
   test('moves faster than frames give one paint; only its damage goes on the canvas', async () => {
-    await check(kDesign, async (session, compare, window) => {
+    await check(kDesign, async (input, compare, window) => {
       const [x, y] = [300, stripMiddle(3)];
-      await session.press(x, y);
+      await input.press(x, y);
       await compare('pressed');
       // Ten moves in one task, so no frame can come between them.
       const moves = Array.from({ length: 10 }, (_, i) => [x + 3 * i + 1, y - 2 * i - 1]);
@@ -118,7 +118,7 @@ describe('the window in a page', () => {
         delete context.putImageData;
         return calls;
       }, moves);
-      for (const [mx, my] of moves) session.lines.push(`move ${mx} ${my}`);
+      for (const [mx, my] of moves) input.lines.push(`move ${mx} ${my}`);
       window.inputs += moves.length;
       // The sum view's drawing area and that of strip 3 (its panel at row
       // 240 + 2 x 78), each inside its panel's one-pixel frame.
@@ -128,8 +128,8 @@ describe('the window in a page', () => {
   });
 
   test('a finger drags as the left button does', async () => {
-    await check({ ...kDesign, hasTouch: true }, async (session, compare) => {
-      await session.touchDrag([[150, stripMiddle(1)], [190, stripMiddle(1) - 20],
+    await check({ ...kDesign, hasTouch: true }, async (input, compare) => {
+      await input.touchDrag([[150, stripMiddle(1)], [190, stripMiddle(1) - 20],
                                [230, stripMiddle(1) + 35]]);
       await compare('after the touch drag');
     });
@@ -138,15 +138,15 @@ describe('the window in a page', () => {
 
 describe('resizing the viewport', () => {
   test('follows the resize rule, large and only a few pixels high', async () => {
-    await check(kDesign, async (session, compare) => {
-      await session.drag([[200, stripMiddle(5)], [150, stripMiddle(5) - 25]]);
-      await session.resize(1920, 1080);
+    await check(kDesign, async (input, compare) => {
+      await input.drag([[200, stripMiddle(5)], [150, stripMiddle(5) - 25]]);
+      await input.resize(1920, 1080);
       await compare('1920 x 1080');
-      await session.drag([[900, 1080 - 67], [1000, 1080 - 100]]);
+      await input.drag([[900, 1080 - 67], [1000, 1080 - 100]]);
       await compare('a drag at 1920 x 1080');
-      await session.resize(558, 5);
+      await input.resize(558, 5);
       await compare('5 pixels high');
-      await session.resize(631, 640);
+      await input.resize(631, 640);
       await compare('grown again: the strips in order');
     });
   });
@@ -158,10 +158,10 @@ describe('device pixel ratios', () => {
   for (const [ratio, block] of [[2, 2], [1.5, 1]]) {
     test(`at ${ratio} the screen shows each pixel as a ${block} x ${block} block`, async () => {
       const scale = ratio / block;  // client pixels per CSS pixel
-      await check({ ...kDesign, deviceScaleFactor: ratio }, async (session, compare, window) => {
-        await session.drag([[200, stripMiddle(2)], [230, stripMiddle(2) - 20], [260, stripMiddle(2) + 8]]);
+      await check({ ...kDesign, deviceScaleFactor: ratio }, async (input, compare, window) => {
+        await input.drag([[200, stripMiddle(2)], [230, stripMiddle(2) - 20], [260, stripMiddle(2) + 8]]);
         await compare('after a drag');
-        assert.equal(difference(await window.screenshot(), session.reference(), block), null,
+        assert.equal(difference(await window.screenshot(), input.reference(), block), null,
                      'the screenshot');
       }, scale);
     });
@@ -185,8 +185,8 @@ describe('the page for a web server', () => {
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     const root = `http://127.0.0.1:${server.address().port}/`;
     try {
-      await check(kDesign, async (session, compare, window) => {
-        await session.drag([[250, stripMiddle(3)], [200, stripMiddle(3) + 20]]);
+      await check(kDesign, async (input, compare, window) => {
+        await input.drag([[250, stripMiddle(3)], [200, stripMiddle(3) + 20]]);
         await compare('after a drag');
         assert.deepEqual(window.requests, [root, `${root}ondavel.js`, `${root}ondavel.wasm`]);
       }, 1, root);

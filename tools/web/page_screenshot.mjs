@@ -7,7 +7,7 @@
 //   node tools/web/page_screenshot.mjs SCRIPT OUT.png
 import { readFile, writeFile } from 'node:fs/promises';
 
-import { TSession, TWindowPage, decodePng, difference, launchBrowser }
+import { TRecordedInput, TWindowPage, decodePng, difference, launchBrowser }
   from '../../tests/web/browser.mjs';
 
 const [scriptPath, out] = process.argv.slice(2);
@@ -22,17 +22,17 @@ const lines = (await readFile(scriptPath, 'utf8')).split('\n')
 const browser = await launchBrowser();
 try {
   const window = await TWindowPage.open(browser, { width: 558, height: 630 });
-  const session = new TSession(window);
+  const input = new TRecordedInput(window);
   for (const [kind, x, y, button = 'left'] of lines) {
     const [px, py] = [Number(x), Number(y)];
-    if (kind === 'press') await session.press(px, py, button);
-    else if (kind === 'move') await session.move(px, py);
-    else if (kind === 'release') await session.release(px, py, button);
+    if (kind === 'press') await input.press(px, py, button);
+    else if (kind === 'move') await input.move(px, py);
+    else if (kind === 'release') await input.release(px, py, button);
     else throw new Error(`${scriptPath}: only press, move and release lines, not '${kind}'`);
   }
-  await session.settle();
+  await input.settle();
   const png = Buffer.from(await window.page.screenshot({ type: 'png' }));
-  const differs = difference(decodePng(png), session.reference());
+  const differs = difference(decodePng(png), input.reference());
   if (differs) throw new Error(`the page differs from ondavel-render's picture: ${differs}`);
   await writeFile(out, png);
 } finally {
