@@ -79,10 +79,17 @@ describe('the window in a page', () => {
   });
 
   test('other buttons change nothing; a left drag after them does', async () => {
-    await check(kDesign, async (input, compare) => {
+    await check(kDesign, async (input, compare, window) => {
+      // Whether the browser's context menu would open: it must not, on the window.
+      await window.page.evaluate(() => {
+        window.menus = [];
+        document.addEventListener('contextmenu', (e) => window.menus.push(e.defaultPrevented));
+      });
       await input.drag([[200, stripMiddle(2)], [260, stripMiddle(2) - 30]], 'right');
       await input.drag([[200, stripMiddle(4)], [150, stripMiddle(4) + 20]], 'middle');
       await compare('right and middle drags');
+      const menus = await window.page.evaluate(() => window.menus);
+      assert.ok(menus.length > 0 && menus.every((prevented) => prevented), `context menus: ${menus}`);
       await input.drag([[210, stripMiddle(2)], [170, stripMiddle(2) - 25]]);
       await compare('a left drag');
     });
