@@ -203,7 +203,7 @@ bool TGifWriter::Begin(std::FILE*, int, int, int, std::string& reason) {
   return false;
 }
 
-bool TGifWriter::AddFrame(const TBitmap&, std::string& reason, const TRowProgress&) {
+bool TGifWriter::AddFrame(TConstBitmapView, std::string& reason, const TRowProgress&) {
   return Begin(nullptr, 0, 0, 0, reason);
 }
 

@@ -118,7 +118,7 @@ bool WritePng(TConstBitmapView image, std::FILE* out, std::string& reason,
 
 #else
 
-bool WritePng(const TBitmap&, std::FILE*, std::string& reason, const TRowProgress&) {
+bool WritePng(TConstBitmapView, std::FILE*, std::string& reason, const TRowProgress&) {
   reason = "this build writes no PNG (it was built without libpng)";
   return false;
 }
