@@ -4,6 +4,7 @@
 
 #include "model/harmonics.h"
 #include "platform/canvas.h"
+#include "platform/controls.h"
 #include "views/sum_view.h"
 
 namespace ondavel {
@@ -28,12 +29,7 @@ TBitmap DrawPlain(int size) {
   TBitmap picture(size, size, ToPixel(clBtnFace));
   TCanvas frame;
   frame.Attach(picture, TPoint{}, picture.Bounds());
-  frame.Brush.Color = clBtnHighlight;
-  frame.FillRect({0, 0, size, 1});
-  frame.FillRect({0, 0, 1, size});
-  frame.Brush.Color = clBtnShadow;
-  frame.FillRect({size - 1, 0, size, size});
-  frame.FillRect({0, size - 1, size, size});
+  PaintRaisedFrame(frame, size, size);
 
   const int area = size - 2;
   TCanvas canvas;

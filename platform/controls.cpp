@@ -76,6 +76,15 @@ void TWinControl::AlignControls() {
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->AlignControls();
 }
 
+void PaintRaisedFrame(TCanvas& canvas, std::int64_t width, std::int64_t height) {
+  canvas.Brush.Color = clBtnHighlight;
+  canvas.FillRect({0, 0, width, 1});
+  canvas.FillRect({0, 0, 1, height});
+  canvas.Brush.Color = clBtnShadow;
+  canvas.FillRect({width - 1, 0, width, height});
+  canvas.FillRect({0, height - 1, width, height});
+}
+
 void TControl::AttachCanvas(TCanvas& canvas, TBitmapView framebuffer) const {
   const TRect r = ClientRect();
   canvas.Attach(framebuffer, TPoint{r.Left, r.Top}, VisibleRect());
@@ -124,14 +133,7 @@ void TPanel::Paint(TBitmapView framebuffer) {
   TCanvas canvas;
   AttachCanvas(canvas, framebuffer);
   PaintFace(canvas);
-  const std::int64_t w = Width();
-  const std::int64_t h = Height();
-  canvas.Brush.Color = clBtnHighlight;
-  canvas.FillRect({0, 0, w, 1});
-  canvas.FillRect({0, 0, 1, h});
-  canvas.Brush.Color = clBtnShadow;
-  canvas.FillRect({w - 1, 0, w, h});
-  canvas.FillRect({0, h - 1, w, h});
+  PaintRaisedFrame(canvas, Width(), Height());
 }
 
 void TPaintBox::Paint(TBitmapView framebuffer) {

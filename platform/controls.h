@@ -130,6 +130,12 @@ class TPanel : public TWinControl {
   }
 };
 
+// The raised frame of a panel whose canvas has its origin at the panel's
+// top-left corner: top row and left column in the highlight colour, right
+// column and bottom row in the shadow colour, which wins where they meet.
+// Leaves the brush in the shadow colour.
+void PaintRaisedFrame(TCanvas& canvas, std::int64_t width, std::int64_t height);
+
 // A drawing area: draws nothing itself; its OnPaint handler draws on Canvas,
 // which is clipped to the visible part of the area.
 class TPaintBox : public TControl {
