@@ -3,7 +3,8 @@
 // as the form's framebuffer (or a copy of the form's own pixels, converted
 // or scaled), SDL's window, focus, mouse and quit events mapped onto the
 // form, and one turn of the message loop per Step. Under X11 the pointer
-// and Xlib's errors are handled by x11_window.cpp.
+// and Xlib's errors are handled by x11_window.cpp; on Wayland, the loss of
+// the compositor is told from a request to quit by wayland_display.cpp.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -21,6 +22,9 @@
 
 #include "platform/sdl/x11_window.h"
 #endif
+#if ONDAVEL_HAVE_WAYLAND
+#include "platform/sdl/wayland_display.h"
+#endif
 
 namespace ondavel {
 
@@ -28,13 +32,28 @@ namespace {
 
 // Without a reachable display SDL falls back to its offscreen or dummy video
 // driver and runs a window that nobody can see. Unless SDL_VIDEODRIVER says
-// otherwise, only the drivers that show a window are tried. Wayland is tried
-// only where a compositor can be looked for: without a runtime directory
-// libwayland prints a complaint of its own to stderr.
+// otherwise, only the drivers that show a window are tried. A Wayland
+// session (WAYLAND_DISPLAY) gets a native window, not one through XWayland,
+// which the compositor can only scale blurred. Otherwise Wayland is tried
+// after X11, and only where a compositor can be looked for: without a
+// runtime directory libwayland prints a complaint of its own to stderr.
 void ChooseVisibleVideoDrivers() {
   if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return;
-  const bool wayland = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  if (wayland_display && *wayland_display) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11,KMSDRM");
+    return;
+  }
+  const bool wayland = wayland_display || std::getenv("XDG_RUNTIME_DIR");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+}
+
+// An X11 display while a Wayland compositor runs is XWayland's: the
+// compositor scales its windows itself, so the desktop's X11 scale is not
+// applied a second time.
+bool UnderXWayland() {
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  return wayland_display && *wayland_display;
 }
 
 // The name under which window managers, task bars and the desktop's menu know
@@ -87,6 +106,12 @@ TShiftState ButtonsDown(Uint32 state) {
 // pictures keep their own size, the window is scale_ times larger, and the
 // pointer is mapped back to client pixels. Window pixels beyond the last
 // whole block on the right and at the bottom show the face colour.
+//
+// On Wayland scale_ stays 1: the window's size, its surface and the pointer
+// are in the compositor's logical units, which are client pixels, and SDL
+// itself puts the surface on a buffer of the output's whole scale N, each
+// pixel an N x N block (the window is high-density, the scaling nearest).
+// SDL follows the window to an output of another scale.
 class TSdlBackend::TWindow {
  public:
   explicit TWindow(TForm& form) : form_(form) {}
@@ -100,11 +125,6 @@ class TSdlBackend::TWindow {
   bool Open() {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // The window surface as plain memory put on screen rectangle by
-    // rectangle (X shared-memory images on X11), not an OpenGL texture that
-    // is uploaded and swapped whole: a drag step then shows just the strip
-    // and the sum view, and start-up needs a fraction of the time and memory.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ChooseVisibleVideoDrivers();
     NameWindowClass();
 #if ONDAVEL_HAVE_X11
@@ -114,9 +134,24 @@ class TSdlBackend::TWindow {
       std::fprintf(stderr, "ondavel: %s\n", NoDisplayMessage().c_str());
       return false;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    wayland_ = driver && std::strcmp(driver, "wayland") == 0;
+    // On X11 the window surface is plain memory put on screen rectangle by
+    // rectangle (X shared-memory images), not an OpenGL texture that is
+    // uploaded and swapped whole: a drag step then shows just the strip and
+    // the sum view, and start-up needs a fraction of the time and memory.
+    // Wayland and KMSDRM have no such surface: there SDL's texture is the
+    // only way to the screen. SDL reads the hint at the first surface.
+    if (driver && std::strcmp(driver, "x11") == 0)
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // High density: on Wayland SDL then draws the window in the output's
+    // pixels, its surface enlarged in whole blocks, so that the compositor
+    // shows it as it is instead of enlarging it blurred. Other drivers pass
+    // over the flag.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     window_ = SDL_CreateWindow(form_.Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                SDL_WINDOWPOS_UNDEFINED, form_.ClientWidth(), form_.ClientHeight(),
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return Fail("cannot create the window");
     SetIcon();
     bool mapped = false;
@@ -124,7 +159,7 @@ class TSdlBackend::TWindow {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-      scale_ = x11::DesktopScale(info.info.x11.display);
+      scale_ = UnderXWayland() ? 1 : x11::DesktopScale(info.info.x11.display);
       if (scale_ > 1) {
         // Placed anew, where SDL puts a new window of this size: centred.
         SDL_SetWindowSize(window_, form_.ClientWidth() * scale_, form_.ClientHeight() * scale_);
@@ -146,6 +181,8 @@ class TSdlBackend::TWindow {
     int h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     PushSurface();
+    // A window that nothing can be drawn into would run unseen.
+    if (!surface_) return Fail("cannot draw into the window");
     // The first activation reaches the form before its first paint, whether
     // or not the window system activates a new window.
     form_.Show(w / scale_, h / scale_);
@@ -196,7 +233,17 @@ class TSdlBackend::TWindow {
   // Returns false when the window is to close.
   bool Handle(const SDL_Event& e) {
     switch (e.type) {
-      case SDL_QUIT: return false;
+      case SDL_QUIT:
+#if ONDAVEL_HAVE_WAYLAND
+        // SDL asks to quit when the compositor's connection fails.
+        if (wayland_) {
+          if (const std::string lost = wayland::LostConnection(window_); !lost.empty()) {
+            std::fprintf(stderr, "ondavel: lost the display: %s\n", lost.c_str());
+            exit_code_ = 1;
+          }
+        }
+#endif
+        return false;
       case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
 #if ONDAVEL_HAVE_X11
       case SDL_SYSWMEVENT:
@@ -343,6 +390,7 @@ class TSdlBackend::TWindow {
   TForm& form_;
   SDL_Window* window_ = nullptr;
   int scale_ = 1;                    // window pixels a client pixel is wide and high
+  bool wayland_ = false;             // SDL's wayland driver shows the window
   std::vector<TPixel> wide_row_;     // one window row, before conversion
   SDL_Surface* surface_ = nullptr;  // the surface pushed to the form, if direct_
   bool direct_ = false;              // the form was handed the surface's pixels

@@ -22,7 +22,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from images import Image, write_png  # noqa: E402
+from images import blocks, write_png  # noqa: E402
 from processes import Processes, test_arguments, wait_until  # noqa: E402
 from screen_check import Renderer, ScreenChecker  # noqa: E402
 from xserver import XServer  # noqa: E402
@@ -30,23 +30,7 @@ from xwindow import XWindow, find_window  # noqa: E402
 
 SCREEN = (2400, 1600)
 CLIENT = (558, 630)    # the client area the window opens with, in client pixels
-FACE = b"\xf0\xf0\xf0"  # clBtnFace
 TIMEOUT = 20.0
-
-
-def blocks(image, n, width=None, height=None):
-    """image with every pixel an n x n block, on a width x height window
-    whose pixels beyond the last whole block show the face colour."""
-    width = width or image.width * n
-    height = height or image.height * n
-    rows = []
-    for y in range(image.height):
-        row = image.rgb[3 * image.width * y:3 * image.width * (y + 1)]
-        wide = b"".join(row[3 * x:3 * x + 3] * n for x in range(image.width))
-        wide += FACE * (width - image.width * n)
-        rows.extend([wide] * n)
-    rows.extend([FACE * width] * (height - image.height * n))
-    return Image(width, height, b"".join(rows))
 
 
 class Run:

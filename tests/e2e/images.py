@@ -158,3 +158,21 @@ def write_png(path, image):
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
                 + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+FACE = b"\xf0\xf0\xf0"  # clBtnFace
+
+
+def blocks(image, n, width=None, height=None):
+    """image with every pixel an n x n block, on a width x height window
+    whose pixels beyond the last whole block show the face colour."""
+    width = width or image.width * n
+    height = height or image.height * n
+    rows = []
+    for y in range(image.height):
+        row = image.rgb[3 * image.width * y:3 * image.width * (y + 1)]
+        wide = b"".join(row[3 * x:3 * x + 3] * n for x in range(image.width))
+        wide += FACE * (width - image.width * n)
+        rows.extend([wide] * n)
+    rows.extend([FACE * width] * (height - image.height * n))
+    return Image(width, height, b"".join(rows))

@@ -40,7 +40,10 @@ START_SIZE = (558, 630)  # the client area the window opens with
 class Pointer:
     """The real pointer, moved and pressed with xdotool, and the same
     events written as script lines. A move is written only when the pointer
-    really moves, since only then does the window receive one."""
+    really moves, since only then does the window receive one. The window
+    may place its client pixels on the screen otherwise than one to one
+    (window.to_screen), and may take the pointer away between steps
+    (window.pointer_leaves: the first move of each step then enters)."""
 
     def __init__(self, window):
         self._window = window
@@ -48,9 +51,12 @@ class Pointer:
 
     def perform(self, actions, geometry, script):
         commands = []
+        if getattr(self._window, "pointer_leaves", False):
+            self._at = None
+        to_screen = getattr(self._window, "to_screen", lambda x, y: (x, y))
 
         def move_to(x, y):
-            target = (geometry.left + x, geometry.top + y)
+            target = to_screen(geometry.left + x, geometry.top + y)
             if target != self._at:
                 commands.extend(["mousemove", "--sync", *target])
                 script.append(f"move {x} {y}")
@@ -59,24 +65,30 @@ class Pointer:
         for action in actions:
             if isinstance(action, Press):
                 move_to(action.x, action.y)
+                last = (action.x, action.y)
                 commands.extend(["mousedown", BUTTONS[action.button]])
                 script.append(f"press {action.x} {action.y} {action.button}")
             elif isinstance(action, Move):
                 move_to(action.x, action.y)
+                last = (action.x, action.y)
             elif isinstance(action, Release):
                 commands.extend(["mouseup", BUTTONS[action.button]])
-                x, y = self._at[0] - geometry.left, self._at[1] - geometry.top
+                x, y = last
                 script.append(f"release {x} {y} {action.button}")
         self._window.xdotool(*commands)
 
 
 class ScreenRun:
-    """One run of the sequence on its own X server."""
+    """One run of the sequence on its own X server. Another desktop (a
+    Wayland compositor) overrides open_desktop and close_desktop."""
+
+    screen_size = SCREEN_SIZE
 
     def __init__(self, args, name, with_window_manager):
         self.args = args
         self.name = name
         self.with_wm = with_window_manager
+        self.minimizes = with_window_manager  # the sequence ends with a minimise
         self.out_dir = os.path.join(args.out_dir, name)
         shutil.rmtree(self.out_dir, ignore_errors=True)
         os.makedirs(self.out_dir)
@@ -84,27 +96,37 @@ class ScreenRun:
     def run(self):
         processes = Processes()
         workdir = tempfile.mkdtemp(prefix=f"ondavel-e2e-{self.name}-")
-        program_log = open(os.path.join(self.out_dir, "ondavel.log"), "wb")
-        xserver = None
+        self.program_log = open(os.path.join(self.out_dir, "ondavel.log"), "wb")
+        self.xserver = None
         try:
-            xserver = XServer(processes, workdir, self.out_dir)
-            if self.with_wm:
-                xserver.start_window_manager(self.out_dir)
-            program = processes.start([self.args.program], env=xserver.env,
-                                      stdin=subprocess.DEVNULL, stdout=program_log,
-                                      stderr=subprocess.STDOUT)
-            window = XWindow(xserver.env, find_window(xserver.env, program, WINDOW_TIMEOUT))
+            program, window, checker = self.open_desktop(processes, workdir)
             renderer = Renderer(self.args.render, workdir)
-            checker = ScreenChecker(xserver, self.out_dir, SETTLE_TIMEOUT)
             self.play(program, window, renderer, checker)
             self.close(processes, program, window)
             return checker.comparisons
         finally:
             processes.stop_all()
-            if xserver is not None:
-                xserver.close()
-            program_log.close()
+            self.close_desktop()
+            self.program_log.close()
             shutil.rmtree(workdir, ignore_errors=True)
+
+    def open_desktop(self, processes, workdir):
+        """Starts the display and the program on it; returns the program,
+        its window and the checker that reads the screen."""
+        self.xserver = XServer(processes, workdir, self.out_dir)
+        if self.with_wm:
+            self.xserver.start_window_manager(self.out_dir)
+        program = self.start_program(processes, self.xserver.env)
+        window = XWindow(self.xserver.env, find_window(self.xserver.env, program, WINDOW_TIMEOUT))
+        return program, window, ScreenChecker(self.xserver, self.out_dir, SETTLE_TIMEOUT)
+
+    def start_program(self, processes, env):
+        return processes.start([self.args.program], env=env, stdin=subprocess.DEVNULL,
+                               stdout=self.program_log, stderr=subprocess.STDOUT)
+
+    def close_desktop(self):
+        if self.xserver is not None:
+            self.xserver.close()
 
     def first_frame(self, window, renderer, checker):
         """Waits until the window shows the default picture at whatever size
@@ -131,16 +153,17 @@ class ScreenRun:
         geometry = self.first_frame(window, renderer, checker)
         start = geometry
         self.log(f"first frame: {geometry}")
-        # Without a window manager nothing but the program sizes the window.
-        if not self.with_wm and start.size != START_SIZE:
+        # Without a window manager nothing but the program sizes the window;
+        # a compositor leaves the size to it, too.
+        if not self.minimizes and start.size != START_SIZE:
             raise AssertionError(f"the window opened with a client area of {geometry}, "
                                  f"not {START_SIZE[0]}x{START_SIZE[1]}")
         pointer = Pointer(window)
         script = []
         previous = renderer.render(start.size, script)
-        for step in steps(self.with_wm):
+        for step in steps(self.minimizes):
             if isinstance(step, PointerStep):
-                pointer.perform(step.actions(geometry, SCREEN_SIZE), geometry, script)
+                pointer.perform(step.actions(geometry, self.screen_size), geometry, script)
             elif isinstance(step, ResizeStep):
                 width = self.wanted(step.width, geometry.width, start.width)
                 height = self.wanted(step.height, geometry.height, start.height)

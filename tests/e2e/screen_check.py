@@ -7,7 +7,7 @@ import re
 import subprocess
 import time
 
-from images import describe_difference, read_ppm, write_png
+from images import blocks, describe_difference, read_ppm, write_png
 
 
 class ScreenMismatch(AssertionError):
@@ -32,15 +32,27 @@ class Renderer:
 
 
 class ScreenChecker:
-    def __init__(self, xserver, evidence_dir, settle_timeout):
-        self._xserver = xserver
+    """screen is what holds the screen (an XServer); geometries are in
+    client pixels, each shown as a scale x scale block of screen pixels,
+    the client area's origin at origin + scale x its place."""
+
+    def __init__(self, screen, evidence_dir, settle_timeout, scale=1, origin=(0, 0)):
+        self._screen = screen
         self._evidence_dir = evidence_dir
         self._settle_timeout = settle_timeout
+        self._scale = scale
+        self._origin = origin
         self.comparisons = 0
 
     def capture(self, geometry):
-        return self._xserver.screen().crop(geometry.left, geometry.top,
-                                           geometry.width, geometry.height)
+        n = self._scale
+        return self._screen.screen().crop(self._origin[0] + n * geometry.left,
+                                          self._origin[1] + n * geometry.top,
+                                          n * geometry.width, n * geometry.height)
+
+    def shown(self, picture):
+        """The picture as the screen shows it."""
+        return picture if self._scale == 1 else blocks(picture, self._scale)
 
     def settles_on(self, where, expected, timeout=None):
         """Polls the screen until the client area equals expected or the
@@ -49,6 +61,7 @@ class ScreenChecker:
         window that the window manager is still placing may stand partly off
         the screen for a moment, or move)."""
         locate = where if callable(where) else (lambda: where)
+        expected = self.shown(expected)
         deadline = time.monotonic() + (timeout or self._settle_timeout)
         actual = None
         while True:
@@ -68,6 +81,7 @@ class ScreenChecker:
             geometry = where() if callable(where) else where
             if actual is None:
                 raise ScreenMismatch(f"{label}: the window ({geometry}) does not lie on the screen")
+            expected = self.shown(expected)
             summary = describe_difference(expected, actual)
             stem = self.save_evidence(label, expected, actual, script_lines, summary)
             raise ScreenMismatch(f"{label}: the window ({geometry}) does not show what "

@@ -244,7 +244,8 @@ def check_deb(args):
             raise Failure(f"cpack made {debs}, not one .deb")
         deb = os.path.join(work, debs[0])
         fields = {name: must(["dpkg-deb", "-f", deb, name], "dpkg-deb -f").stdout.strip()
-                  for name in ("Package", "Version", "Architecture", "Maintainer", "Depends")}
+                  for name in ("Package", "Version", "Architecture", "Maintainer", "Depends",
+                               "Recommends")}
         wanted = f"ondavel_{fields['Version']}_{fields['Architecture']}.deb"
         arch = must(["dpkg", "--print-architecture"], "dpkg").stdout.strip()
         if debs[0] != wanted or fields["Architecture"] != arch:
@@ -254,7 +255,12 @@ def check_deb(args):
             raise Failure(f"maintainer {fields['Maintainer']!r}")
         if not all(lib in fields["Depends"] for lib in ("libc6", "libsdl2-2.0-0", "libpng16-16")):
             raise Failure(f"dependencies not computed from the binaries: {fields['Depends']!r}")
-        print(f"{debs[0]}: Depends: {fields['Depends']}", flush=True)
+        # apt installs what a package recommends: the native Wayland
+        # window's title bar comes with it.
+        if "libdecor-0-plugin-1-cairo" not in fields["Recommends"].replace(" ", "").split(","):
+            raise Failure(f"the decoration plugin is not recommended: {fields['Recommends']!r}")
+        print(f"{debs[0]}: Depends: {fields['Depends']}; Recommends: {fields['Recommends']}",
+              flush=True)
 
         listing = must(["dpkg-deb", "-c", deb], "dpkg-deb -c").stdout
         in_deb = {line.split(None, 5)[5].removeprefix("./") for line in listing.splitlines()

@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""The real window on a Wayland desktop: weston (its x11 backend, in a
+private Xvfb, see weston.py) as the compositor. The real-window sequence of
+real_window_test.py runs natively at output scale 1 and 2: after every step
+the client area on the screen must equal what ondavel-render draws for the
+same events, each client pixel a 2 x 2 block at scale 2. The window's title
+and app id are read from weston's scene graph. At scale 1 the compositor is
+then killed: one line, exit code 1. Under XWayland (an X11 display while
+WAYLAND_DISPLAY is set), the window opens unscaled even where the X desktop
+asks for 192 dpi, since the compositor scales it, and follows a drag. With
+neither a compositor nor an X display: one line, exit code 1.
+
+Exits 77 (skipped) where weston is not installed.
+
+usage: wayland_test.py --program build/bin/ondavel --render build/bin/ondavel-render
+                       --out-dir DIR
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from processes import Processes, test_arguments, wait_until  # noqa: E402
+from real_window_test import EXIT_TIMEOUT, WINDOW_TIMEOUT, SETTLE_TIMEOUT, ScreenRun  # noqa: E402
+from screen_check import Renderer, ScreenChecker  # noqa: E402
+from weston import WINDOW_PLACE, Weston, WestonWindow  # noqa: E402
+from xserver import client_environment  # noqa: E402
+from xwindow import XWindow, find_window  # noqa: E402
+
+SKIPPED = 77
+OUTPUT_SIZE = (1000, 850)  # logical units: room to grow the window and to drag out of it
+TITLE = "Ondavel (?)"
+APP_ID = "org.ondavel.Ondavel"
+
+
+class WaylandRun(ScreenRun):
+    """The real-window sequence on weston at one scale. At the end the
+    compositor is killed, or the program is ended."""
+
+    screen_size = OUTPUT_SIZE
+
+    def __init__(self, args, scale, kill_compositor):
+        super().__init__(args, f"wayland-scale{scale}", with_window_manager=False)
+        self.scale = scale
+        self.kill_compositor = kill_compositor
+        self.weston = None
+
+    def open_desktop(self, processes, workdir):
+        self.weston = Weston(processes, workdir, self.out_dir, self.scale, OUTPUT_SIZE)
+        program = self.start_program(processes, self.weston.env)
+        window = WestonWindow(self.weston, program.pid)
+        found = wait_until(window.toplevel, WINDOW_TIMEOUT, interval=0.1)
+        if not found:
+            raise AssertionError(f"no window of the program on weston within {WINDOW_TIMEOUT} s "
+                                 f"(exit code {program.poll()})")
+        title, app_id, _ = found
+        if (title, app_id) != (TITLE, APP_ID):
+            raise AssertionError(f"the window is titled {title!r} with app id {app_id!r}, "
+                                 f"not {TITLE!r} of {APP_ID!r}")
+        self.log(f"title {title!r}, app id {app_id!r}")
+        # Placed where the sequence has room (weston places a new window at
+        # random).
+        window.move_to(*WINDOW_PLACE)
+        checker = ScreenChecker(self.weston, self.out_dir, SETTLE_TIMEOUT, scale=self.scale)
+        return program, window, checker
+
+    def close(self, processes, program, window):
+        if not self.kill_compositor:
+            processes.stop(program)
+            return
+        processes.stop(self.weston.proc)
+        try:
+            code = program.wait(timeout=EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the program runs on {EXIT_TIMEOUT} s after the compositor "
+                                 "ended") from None
+        processes.forget(program)
+        self.program_log.flush()
+        with open(os.path.join(self.out_dir, "ondavel.log"), encoding="utf-8") as f:
+            said = f.read()
+        lines = said.splitlines()
+        if code != 1 or len(lines) != 1 or "lost the display" not in said:
+            raise AssertionError(f"the compositor ended: exit code {code} (1 expected), "
+                                 f"said {said!r} (one line expected)")
+        self.log(f"compositor killed: exit code 1, stderr: {lines[0]}")
+
+    def close_desktop(self):
+        if self.weston is not None:
+            self.weston.close()
+
+
+def framed(weston, x_window):
+    """The X window's geometry once weston's window manager has framed it:
+    its client area then lies inside the frame's view in the scene graph."""
+    geometry = x_window.geometry()
+    for view in re.finditer(r"top-level window 'Ondavel \(\?\)'[^\n]*\n"
+                            r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)",
+                            weston.scene_graph()):
+        x1, y1, x2, y2 = map(int, view.groups())
+        if (x1 < geometry.left and geometry.left + geometry.width < x2
+                and y1 < geometry.top and geometry.top + geometry.height < y2):
+            return geometry
+    return None
+
+
+def check_xwayland(args):
+    """An X11 window under XWayland at 192 dpi: unscaled, and a drag in
+    strip 3 changes it as the renderer's picture. weston frames the window
+    itself; the client area's place is read with xwininfo on XWayland's
+    display, which in weston's rootless XWayland is its place on the
+    output."""
+    out_dir = os.path.join(args.out_dir, "xwayland")
+    shutil.rmtree(out_dir, ignore_errors=True)
+    os.makedirs(out_dir)
+    processes = Processes()
+    workdir = tempfile.mkdtemp(prefix="ondavel-xwayland-")
+    log = open(os.path.join(out_dir, "ondavel.log"), "wb")
+    weston = None
+    try:
+        weston = Weston(processes, workdir, out_dir, 1, OUTPUT_SIZE, xwayland=True)
+        env = dict(weston.env, DISPLAY=weston.x_display)
+        # The X desktop asks for twice the density: not applied under XWayland.
+        subprocess.run(["xrdb", "-nocpp", "-merge"], input="Xft.dpi: 192\n", text=True, env=env,
+                       capture_output=True, timeout=20, check=True)
+        program = processes.start([args.program], env=dict(env, SDL_VIDEODRIVER="x11"),
+                                  stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        x_window = XWindow(env, find_window(env, program, WINDOW_TIMEOUT))
+        renderer = Renderer(args.render, workdir)
+        checker = ScreenChecker(weston, out_dir, SETTLE_TIMEOUT)
+        geometry = wait_until(lambda: framed(weston, x_window), WINDOW_TIMEOUT, interval=0.1)
+        if not geometry:
+            raise AssertionError(f"weston did not frame the X window ({x_window.geometry()})")
+        first = renderer.render((558, 630), [])
+        if geometry.size != (558, 630):
+            raise AssertionError(f"under XWayland at Xft.dpi 192 the window is {geometry}, "
+                                 "not 558x630: scaled by the program too")
+        pointer = WestonWindow(weston, program.pid)
+        pointer.xdotool()  # weston's cursor away from the window
+        checker.check("XWayland: first frame", geometry, first, [])
+        # Strip 3's drawing area begins one row below its panel's top. A
+        # press that follows the pointer's entry at once, or a move that
+        # follows the press at once, is at times lost between weston and
+        # XWayland: the steps are apart by a moment, as a person's are.
+        top = 630 - 3 * (630 // 8) + 1
+        script = [f"move 200 {top + 10}", f"press 200 {top + 10} left",
+                  f"move 240 {top + 60}", f"release 240 {top + 60} left"]
+        pointer.xdotool("mousemove", "--sync", geometry.left + 200, geometry.top + top + 10,
+                        "sleep", 0.3, "mousedown", 1, "sleep", 0.3,
+                        "mousemove", "--sync", geometry.left + 240, geometry.top + top + 60,
+                        "sleep", 0.3, "mouseup", 1)
+        dragged = renderer.render((558, 630), script)
+        if dragged == first:
+            raise AssertionError("the drag is meant to change the picture; its places are wrong")
+        checker.check("XWayland: after a drag in strip 3", geometry, dragged, script)
+        print(f"[xwayland] at Xft.dpi 192: {geometry}, unscaled; a drag as the renderer's",
+              flush=True)
+        processes.stop(program)
+        return checker.comparisons
+    finally:
+        processes.stop_all()
+        if weston is not None:
+            weston.close()
+        log.close()
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+def check_without_compositor(program):
+    """WAYLAND_DISPLAY names a compositor that is not there, and there is
+    no X display: one line, exit code 1."""
+    with tempfile.TemporaryDirectory(prefix="ondavel-wayland-runtime-") as runtime_dir:
+        env = client_environment(None)
+        env.update(XDG_RUNTIME_DIR=runtime_dir, WAYLAND_DISPLAY="wayland-absent")
+        done = subprocess.run([program], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, timeout=EXIT_TIMEOUT)
+        lines = done.stderr.splitlines()
+        if done.returncode != 1 or len(lines) != 1 or done.stdout:
+            raise AssertionError(f"without a compositor: exit code {done.returncode}, "
+                                 f"stdout {done.stdout!r}, stderr {done.stderr!r}")
+        print(f"[no compositor, no X display] exit code 1, stderr: {lines[0]}", flush=True)
+
+
+def main():
+    args = test_arguments(__doc__)
+    if not shutil.which("weston") or not shutil.which("weston-debug"):
+        print("weston is not installed (scripts/install-deps test): skipped")
+        sys.exit(SKIPPED)
+    os.makedirs(args.out_dir, exist_ok=True)
+    began = time.monotonic()
+    comparisons = 0
+    for scale, kill in ((1, True), (2, False)):
+        comparisons += WaylandRun(args, scale, kill).run()
+    comparisons += check_xwayland(args)
+    check_without_compositor(args.program)
+    print(f"passed: {comparisons} screen comparisons in {time.monotonic() - began:.1f} s")
+
+
+if __name__ == "__main__":
+    main()
