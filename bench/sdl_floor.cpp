@@ -1,18 +1,21 @@
 // sdl-floor: the least an SDL2 program does to show a window: open one of the
 // main window's client size (558 x 630), present one frame in the window's
 // face colour through the window surface (as the program does), and wait
-// until it is closed, with the window surface in plain memory as the program
-// asks for it. The floor for start-up time and memory.
+// until it is closed, with the window surface in plain memory on X11 as the
+// program asks for it there (on Wayland SDL's texture, as for the program).
+// The floor for start-up time and memory.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int, char**) {
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "sdl-floor: cannot open a display: %s\n", SDL_GetError());
     return 1;
   }
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* window = SDL_CreateWindow("sdl-floor", SDL_WINDOWPOS_UNDEFINED,
                                         SDL_WINDOWPOS_UNDEFINED, 558, 630, SDL_WINDOW_RESIZABLE);
   if (!window) {

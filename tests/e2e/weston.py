@@ -135,7 +135,9 @@ class WestonWindow:
     def xdotool(self, *commands):
         """The commands, entered from outside weston's window; afterwards the
         cursor is parked and the pointer leaves."""
-        argv = ["xdotool", "mousemove", "--sync", *self._weston.outside, *map(str, commands),
+        # No --sync on the first move: the pointer is usually outside
+        # already, and xdotool then waits long for a move that never comes.
+        argv = ["xdotool", "mousemove", *self._weston.outside, *map(str, commands),
                 "mousemove", "--sync", *self.park(), "mousemove", "--sync", *self._weston.outside]
         done = subprocess.run(list(map(str, argv)), env=self._weston.xserver.env,
                               capture_output=True, text=True, timeout=20)
