@@ -5,8 +5,9 @@ real_window_test.py runs natively at output scale 1 and 2: after every step
 the client area on the screen must equal what ondavel-render draws for the
 same events, each client pixel a 2 x 2 block at scale 2. The window's title
 and app id are read from weston's scene graph. At scale 1 the compositor is
-then killed: one line, exit code 1. Under XWayland (an X11 display while
-WAYLAND_DISPLAY is set), the window opens unscaled even where the X desktop
+then killed: one line, exit code 1. Where both an X display (XWayland's)
+and WAYLAND_DISPLAY are set, the window is a native one. Under XWayland
+(SDL_VIDEODRIVER=x11 there), the window opens unscaled even where the X desktop
 asks for 192 dpi, since the compositor scales it, and follows a drag. With
 neither a compositor nor an X display: one line, exit code 1.
 
@@ -126,6 +127,15 @@ def check_xwayland(args):
     try:
         weston = Weston(processes, workdir, out_dir, 1, OUTPUT_SIZE, xwayland=True)
         env = dict(weston.env, DISPLAY=weston.x_display)
+        # With both displays and no driver chosen: a native window, not one
+        # through XWayland.
+        native = processes.start([args.program], env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                 stderr=subprocess.STDOUT)
+        if not wait_until(WestonWindow(weston, native.pid).toplevel, WINDOW_TIMEOUT, interval=0.1):
+            raise AssertionError("with DISPLAY and WAYLAND_DISPLAY set, the program shows no "
+                                 "native Wayland window")
+        processes.stop(native)
+        print("[xwayland] DISPLAY and WAYLAND_DISPLAY set: a native Wayland window", flush=True)
         # The X desktop asks for twice the density: not applied under XWayland.
         subprocess.run(["xrdb", "-nocpp", "-merge"], input="Xft.dpi: 192\n", text=True, env=env,
                        capture_output=True, timeout=20, check=True)
