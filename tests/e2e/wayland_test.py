@@ -8,7 +8,8 @@ and app id are read from weston's scene graph. At scale 1 the compositor is
 then killed: one line, exit code 1. Where both an X display (XWayland's)
 and WAYLAND_DISPLAY are set, the window is a native one. Under XWayland
 (SDL_VIDEODRIVER=x11 there), the window opens unscaled even where the X desktop
-asks for 192 dpi, since the compositor scales it, and follows a drag. With
+asks for 192 dpi, since the compositor scales it, and follows a drag. A
+window moved between outputs of scale 1 and 2 follows the scale. With
 neither a compositor nor an X display: one line, exit code 1.
 
 Exits 77 (skipped) where weston is not installed.
@@ -29,7 +30,9 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from processes import Processes, test_arguments, wait_until  # noqa: E402
-from real_window_test import EXIT_TIMEOUT, WINDOW_TIMEOUT, SETTLE_TIMEOUT, ScreenRun  # noqa: E402
+from real_window_test import (EXIT_TIMEOUT, SETTLE_TIMEOUT, WINDOW_TIMEOUT, Pointer,  # noqa: E402
+                              ScreenRun)
+from scenario import drag_in_strip  # noqa: E402
 from screen_check import Renderer, ScreenChecker  # noqa: E402
 from weston import WINDOW_PLACE, Weston, WestonWindow  # noqa: E402
 from xserver import client_environment  # noqa: E402
@@ -95,6 +98,51 @@ class WaylandRun(ScreenRun):
     def close_desktop(self):
         if self.weston is not None:
             self.weston.close()
+
+
+def check_two_outputs(args):
+    """Outputs of scale 1 and 2 side by side: the window moved from one to
+    the other and back shows its pixels as 1 x 1, then 2 x 2 blocks, then
+    1 x 1 again, and a drag on the scale-2 output lands in client pixels."""
+    out_dir = os.path.join(args.out_dir, "two-outputs")
+    shutil.rmtree(out_dir, ignore_errors=True)
+    os.makedirs(out_dir)
+    processes = Processes()
+    workdir = tempfile.mkdtemp(prefix="ondavel-two-outputs-")
+    log = open(os.path.join(out_dir, "ondavel.log"), "wb")
+    weston = None
+    size = (800, 700)
+    try:
+        weston = Weston(processes, workdir, out_dir, 1, size, second_scale=2)
+        program = processes.start([args.program], env=weston.env, stdin=subprocess.DEVNULL,
+                                  stdout=log, stderr=subprocess.STDOUT)
+        window = WestonWindow(weston, program.pid)
+        if not wait_until(window.toplevel, WINDOW_TIMEOUT, interval=0.1):
+            raise AssertionError("no window of the program on weston")
+        renderer = Renderer(args.render, workdir)
+        checkers = {n: ScreenChecker(weston, out_dir, SETTLE_TIMEOUT, scale=n,
+                                     origin=(x_left - n * left, 0))
+                    for left, n, x_left in weston.outputs}
+        script = []
+        for step, (left, n) in enumerate(((10, 1), (size[0] + 10, 2), (10, 1))):
+            window.move_to(left, WINDOW_PLACE[1])
+            geometry = window.geometry()
+            if step == 1:
+                pointer = Pointer(window)
+                pointer.perform(drag_in_strip(3, (200, 10), (230, 60))(geometry, size), geometry,
+                                script)
+            checkers[n].check(f"{step + 1}: on the output of scale {n}", geometry,
+                              renderer.render((558, 630), script), script)
+            print(f"[two outputs] {geometry}: every pixel a {n} x {n} block"
+                  f"{', after a drag' if step == 1 else ''}", flush=True)
+        processes.stop(program)
+        return sum(c.comparisons for c in checkers.values())
+    finally:
+        processes.stop_all()
+        if weston is not None:
+            weston.close()
+        log.close()
+        shutil.rmtree(workdir, ignore_errors=True)
 
 
 def framed(weston, x_window):
@@ -206,6 +254,7 @@ def main():
     comparisons = 0
     for scale, kill in ((1, True), (2, False)):
         comparisons += WaylandRun(args, scale, kill).run()
+    comparisons += check_two_outputs(args)
     comparisons += check_xwayland(args)
     check_without_compositor(args.program)
     print(f"passed: {comparisons} screen comparisons in {time.monotonic() - began:.1f} s")

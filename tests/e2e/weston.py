@@ -28,26 +28,46 @@ WINDOW_PLACE = (10, 50)
 
 class Weston:
     """weston at a whole scale, its output output_size logical units large,
-    optionally with XWayland."""
+    optionally with XWayland. With second_scale, a second output of the
+    same logical size at that scale lies right of the first (weston then
+    shows each output in an X window of its own, the second one right of
+    the first on the Xvfb)."""
 
-    def __init__(self, processes, workdir, log_dir, scale, output_size, xwayland=False):
+    def __init__(self, processes, workdir, log_dir, scale, output_size, xwayland=False,
+                 second_scale=None):
         self._processes = processes
         self.scale = scale
         self.output_size = output_size
         width, height = output_size
-        # Room beside weston's window for the X pointer to leave it.
+        # (left edge in logical units, scale, left edge of its X window)
+        self.outputs = [(0, scale, 0)]
+        if second_scale:
+            # Far enough right that a drag from it to the first output stays
+            # on the Xvfb in its units.
+            self.outputs.append((width, second_scale, width * second_scale + 100))
+        tallest = max(n for _, n, _ in self.outputs) * height
+        # Room beside and below weston's windows for the X pointer to leave.
         self.xserver = XServer(processes, workdir, log_dir,
-                               screen_size=(width * scale + 100, height * scale + 100))
-        self.outside = (width * scale + 50, height * scale + 50)
+                               screen_size=(self.outputs[-1][2] + width * self.outputs[-1][1] + 100,
+                                            tallest + 100))
+        self.outside = (width * scale + 50, tallest + 50)
         self.runtime_dir = os.path.join(workdir, "runtime")
         os.makedirs(self.runtime_dir, mode=0o700)
         self._log_path = os.path.join(log_dir, "weston.log")
         self._log = open(self._log_path, "wb")
         argv = ["weston", "--backend=x11-backend.so", f"--width={width}", f"--height={height}",
-                f"--scale={scale}", "--use-pixman", f"--socket={SOCKET}", "--idle-time=0",
+                "--use-pixman", f"--socket={SOCKET}", "--idle-time=0",
                 "--debug"]  # --debug: weston-debug's scene graph
         if xwayland:
             argv.append("--xwayland")
+        if second_scale:
+            config = os.path.join(workdir, "weston.ini")
+            with open(config, "w") as f:
+                f.write(f"[output]\nname=screen0\nscale={scale}\n\n"
+                        f"[output]\nname=screen1\nscale={second_scale}\n")
+            argv += ["--output-count=2", f"--config={config}"]
+        else:
+            argv.append(f"--scale={scale}")  # on the command line it overrides the file's
         env = dict(self.xserver.env, XDG_RUNTIME_DIR=self.runtime_dir)
         self.proc = processes.start(argv, env=env, stdin=subprocess.DEVNULL, stdout=self._log,
                                     stderr=subprocess.STDOUT)
@@ -57,6 +77,37 @@ class Weston:
             raise RuntimeError(f"weston did not come up within {READY_TIMEOUT} s "
                                f"({self._log_tail()})")
         self.x_display = self._xwayland_display() if xwayland else None
+        if second_scale:
+            self._place_second_window()
+
+    def _place_second_window(self):
+        """Both X windows open at the Xvfb's origin; the second is moved."""
+        def moved():
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], env=self.xserver.env,
+                                  capture_output=True, text=True, timeout=20).stdout
+            m = re.search(r"(0x[0-9a-f]+) \"Weston Compositor - screen1\".*\+(\d+)\+(\d+)\s*$",
+                          tree, re.M)
+            if not m:
+                return False
+            if int(m.group(2)) == self.outputs[1][2] and int(m.group(3)) == 0:
+                return True
+            subprocess.run(["xdotool", "windowmove", m.group(1), str(self.outputs[1][2]), "0"],
+                           env=self.xserver.env, capture_output=True, timeout=20)
+            return False
+        if not wait_until(moved, READY_TIMEOUT, interval=0.2):
+            raise RuntimeError("cannot move weston's second window")
+
+    def output_at(self, x):
+        return next((o for o in reversed(self.outputs) if x >= o[0]), self.outputs[0])
+
+    def to_screen(self, x, y, output=None):
+        """A logical point as a pixel of the Xvfb: in the X window of the
+        output it lies on, or of the given output. While a button is down
+        the X server reports the pointer to the window where it went down,
+        and weston takes the place there in that output's units, also
+        beyond its edge: a drag's points are given in the press's output."""
+        left, scale, x_left = output or self.output_at(x)
+        return (x_left + scale * (x - left), scale * y)
 
     def _ready(self):
         if self.proc.poll() is not None:
@@ -124,8 +175,8 @@ class WestonWindow:
             raise RuntimeError("weston's scene graph has no window of the program")
         return found[2]
 
-    def to_screen(self, x, y):
-        return (self._weston.scale * x, self._weston.scale * y)
+    def to_screen(self, x, y, output=None):
+        return self._weston.to_screen(x, y, output)
 
     def park(self):
         """A corner of the output that the window does not reach."""
@@ -148,9 +199,10 @@ class WestonWindow:
         """weston's move binding: Super and a left-button drag."""
         g = self.geometry()
         x, y = g.left + g.width // 2, g.top + g.height // 2
+        output = self._weston.output_at(x)
         self.xdotool("keydown", "super", "mousemove", "--sync", *self.to_screen(x, y),
-                     "mousedown", 1,
-                     "mousemove", "--sync", *self.to_screen(x + left - g.left, y + top - g.top),
+                     "mousedown", 1, "mousemove", "--sync",
+                     *self.to_screen(x + left - g.left, y + top - g.top, output),
                      "mouseup", 1, "keyup", "super")
         wait_until(lambda: self.geometry().left == left and self.geometry().top == top, 10.0)
 
