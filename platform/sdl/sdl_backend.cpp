@@ -181,8 +181,17 @@ class TSdlBackend::TWindow {
     int h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     PushSurface();
-    // A window that nothing can be drawn into would run unseen.
-    if (!surface_) return Fail("cannot draw into the window");
+    // A window that nothing can be drawn into would run unseen. SDL often
+    // gives no reason: on Wayland the surface needs its texture (OpenGL),
+    // which SDL_FRAMEBUFFER_ACCELERATION=0 in the environment turns off.
+    if (!surface_) {
+      const char* why = SDL_GetError();
+      std::fprintf(stderr, "ondavel: cannot draw into the window: %s\n",
+                   why && *why ? why
+                               : "SDL's video driver gives it no surface (on Wayland, SDL needs "
+                                 "OpenGL and SDL_FRAMEBUFFER_ACCELERATION not 0)");
+      return false;
+    }
     // The first activation reaches the form before its first paint, whether
     // or not the window system activates a new window.
     form_.Show(w / scale_, h / scale_);
@@ -201,6 +210,7 @@ class TSdlBackend::TWindow {
     }
     while (SDL_PollEvent(&event))
       if (!Handle(event)) return false;
+    if (wayland_) FollowOutputScale();
     // SDL can make a new window surface at any time; the form then paints
     // everything into the new one.
     if (direct_ && SDL_GetWindowSurface(window_) != surface_) PushSurface();
@@ -299,6 +309,19 @@ class TSdlBackend::TWindow {
     }
   }
 
+  // On an output of another scale SDL gives the window a buffer of another
+  // size, which shows nothing of the window until it is presented again:
+  // all of it then.
+  void FollowOutputScale() {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    if (w == pixels_w_ && h == pixels_h_) return;
+    pixels_w_ = w;
+    pixels_h_ = h;
+    present_all_ = true;
+  }
+
   // Hands the form the window surface itself when its pixels are laid out
   // as the form's (32-bit 0x00RRGGBB, no locking, no scaling), so painting
   // needs no copy; otherwise the form paints into pixels of its own, which
@@ -391,6 +414,8 @@ class TSdlBackend::TWindow {
   SDL_Window* window_ = nullptr;
   int scale_ = 1;                    // window pixels a client pixel is wide and high
   bool wayland_ = false;             // SDL's wayland driver shows the window
+  int pixels_w_ = 0;                 // the window's buffer as last presented (Wayland)
+  int pixels_h_ = 0;
   std::vector<TPixel> wide_row_;     // one window row, before conversion
   SDL_Surface* surface_ = nullptr;  // the surface pushed to the form, if direct_
   bool direct_ = false;              // the form was handed the surface's pixels

@@ -8,7 +8,8 @@ and app id are read from weston's scene graph. At scale 1 the compositor is
 then killed: one line, exit code 1. Where both an X display (XWayland's)
 and WAYLAND_DISPLAY are set, the window is a native one. Under XWayland
 (SDL_VIDEODRIVER=x11 there), the window opens unscaled even where the X desktop
-asks for 192 dpi, since the compositor scales it, and follows a drag. A
+asks for 192 dpi, since the compositor scales it, and follows a drag. With
+SDL kept from its texture, no window can be drawn: one line, exit code 1. A
 window moved between outputs of scale 1 and 2 follows the scale. With
 neither a compositor nor an X display: one line, exit code 1.
 
@@ -175,6 +176,15 @@ def check_xwayland(args):
     try:
         weston = Weston(processes, workdir, out_dir, 1, OUTPUT_SIZE, xwayland=True)
         env = dict(weston.env, DISPLAY=weston.x_display)
+        # SDL kept from its texture (as a user may ask): no surface to draw
+        # into on Wayland, which the program says in one line.
+        done = subprocess.run([args.program], env=dict(weston.env, SDL_FRAMEBUFFER_ACCELERATION="0"),
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=EXIT_TIMEOUT)
+        if done.returncode != 1 or len(done.stderr.splitlines()) != 1:
+            raise AssertionError(f"without a window surface: exit code {done.returncode}, "
+                                 f"stderr {done.stderr!r} (1 and one line expected)")
+        print(f"[no window surface] exit code 1, stderr: {done.stderr.strip()}", flush=True)
         # With both displays and no driver chosen: a native window, not one
         # through XWayland.
         native = processes.start([args.program], env=env, stdin=subprocess.DEVNULL, stdout=log,

@@ -179,9 +179,11 @@ class WestonWindow:
         return self._weston.to_screen(x, y, output)
 
     def park(self):
-        """A corner of the output that the window does not reach."""
+        """The bottom-right corner of the last output, which the window does
+        not reach."""
         width, height = self._weston.output_size
-        return self.to_screen(width - 20, height - 20)
+        left = self._weston.outputs[-1][0]
+        return self.to_screen(left + width - 20, height - 20)
 
     def xdotool(self, *commands):
         """The commands, entered from outside weston's window; afterwards the
