@@ -310,8 +310,8 @@ class TSdlBackend::TWindow {
   }
 
   // On an output of another scale SDL gives the window a buffer of another
-  // size, which shows nothing of the window until it is presented again:
-  // all of it then.
+  // size: the whole window is presented into it again, so that no frame
+  // drawn for the old size stays on screen.
   void FollowOutputScale() {
     int w = 0;
     int h = 0;
