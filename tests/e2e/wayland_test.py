@@ -34,7 +34,7 @@ from processes import Processes, test_arguments, wait_until  # noqa: E402
 from real_window_test import (EXIT_TIMEOUT, SETTLE_TIMEOUT, WINDOW_TIMEOUT, Pointer,  # noqa: E402
                               ScreenRun)
 from scenario import drag_in_strip  # noqa: E402
-from screen_check import Renderer, ScreenChecker  # noqa: E402
+from screen_check import Renderer, ScreenChecker, ScreenMismatch  # noqa: E402
 from weston import WINDOW_PLACE, Weston, WestonWindow  # noqa: E402
 from xserver import client_environment  # noqa: E402
 from xwindow import XWindow, find_window  # noqa: E402
@@ -259,11 +259,25 @@ def main():
     if not shutil.which("weston") or not shutil.which("weston-debug"):
         print("weston is not installed (scripts/install-deps test): skipped")
         sys.exit(SKIPPED)
-    os.makedirs(args.out_dir, exist_ok=True)
+    shutil.rmtree(args.out_dir, ignore_errors=True)
+    os.makedirs(args.out_dir)
     began = time.monotonic()
     comparisons = 0
     for scale, kill in ((1, True), (2, False)):
-        comparisons += WaylandRun(args, scale, kill).run()
+        try:
+            comparisons += WaylandRun(args, scale, kill).run()
+        except ScreenMismatch as e:
+            # weston's x11 backend now and then takes the X pointer's entry
+            # into its window with an offset, and a drag lands elsewhere: the
+            # run is tried once more, on a new weston; its evidence is kept.
+            print(f"[wayland-scale{scale}] tried again after: {str(e).splitlines()[0]}",
+                  flush=True)
+            run = WaylandRun(args, scale, kill)
+            run.name += "-again"
+            run.out_dir += "-again"
+            shutil.rmtree(run.out_dir, ignore_errors=True)
+            os.makedirs(run.out_dir)
+            comparisons += run.run()
     comparisons += check_two_outputs(args)
     comparisons += check_xwayland(args)
     check_without_compositor(args.program)

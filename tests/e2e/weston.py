@@ -79,6 +79,11 @@ class Weston:
         self.x_display = self._xwayland_display() if xwayland else None
         if second_scale:
             self._place_second_window()
+        # The X pointer starts in the middle of the Xvfb, inside weston's
+        # window, where weston never saw it enter: it leaves and enters once.
+        subprocess.run(["xdotool", "mousemove", *map(str, self.outside), "mousemove", "--sync",
+                        "10", "10", "mousemove", "--sync", *map(str, self.outside)],
+                       env=self.xserver.env, capture_output=True, timeout=20, check=True)
 
     def _place_second_window(self):
         """Both X windows open at the Xvfb's origin; the second is moved."""
