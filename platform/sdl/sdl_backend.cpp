@@ -33,7 +33,7 @@ namespace {
 // Without a reachable display SDL falls back to its offscreen or dummy video
 // driver and runs a window that nobody can see. Unless SDL_VIDEODRIVER says
 // otherwise, only the drivers that show a window are tried. A Wayland
-// session (WAYLAND_DISPLAY) gets a native window, not one through XWayland,
+// desktop (WAYLAND_DISPLAY) gets a native window, not one through XWayland,
 // which the compositor can only scale blurred. Otherwise Wayland is tried
 // after X11, and only where a compositor can be looked for: without a
 // runtime directory libwayland prints a complaint of its own to stderr.
