@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "platform/color.h"
+#include "platform/win32/utf16.h"
 
 namespace ondavel {
 
@@ -53,16 +54,6 @@ constexpr wchar_t kClassName[] = L"org.ondavel.Ondavel";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kExStyle = 0;
 constexpr unsigned kDefaultDpi = 96;
-
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0)
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
 
 // A program of the window subsystem has no standard error: a failure to
 // start is said in a message box.
