@@ -2,9 +2,12 @@
 
 #if ONDAVEL_HAVE_PNG
 #include <png.h>
+#elif ONDAVEL_HAVE_ZLIB
+#include <zlib.h>
 #endif
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -114,6 +117,84 @@ bool WritePng(TConstBitmapView image, std::FILE* out, std::string& reason,
   reason = context.write_errno != 0 ? std::strerror(context.write_errno)
                                     : "libpng: " + context.message;
   return false;
+}
+
+#elif ONDAVEL_HAVE_ZLIB
+
+namespace {
+
+// A PNG from zlib alone, where libpng is not to be had (the Windows build):
+// the signature, the header, the rows (filter "none") deflated into IDAT
+// chunks of up to 64 KiB as they come, and the end.
+class TPngChunks {
+ public:
+  explicit TPngChunks(std::FILE* out) : out_(out) {}
+
+  bool Put(const char* type, const unsigned char* data, std::size_t size) {
+    unsigned char length[4];
+    BigEndian(static_cast<std::uint32_t>(size), length);
+    auto crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (size) crc = crc32(crc, data, static_cast<uInt>(size));
+    unsigned char check[4];
+    BigEndian(static_cast<std::uint32_t>(crc), check);
+    return std::fwrite(length, 1, 4, out_) == 4 && std::fwrite(type, 1, 4, out_) == 4 &&
+           (size == 0 || std::fwrite(data, 1, size, out_) == size) &&
+           std::fwrite(check, 1, 4, out_) == 4;
+  }
+
+  static void BigEndian(std::uint32_t v, unsigned char* out) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+  }
+
+ private:
+  std::FILE* out_;
+};
+
+}  // namespace
+
+bool WritePng(TConstBitmapView image, std::FILE* out, std::string& reason,
+              const TRowProgress& progress) {
+  if (image.Width() < 1 || image.Height() < 1) {
+    reason = "a PNG needs at least one column and one row; the image is " +
+             std::to_string(image.Width()) + "x" + std::to_string(image.Height());
+    return false;
+  }
+  static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  TPngChunks chunks(out);
+  unsigned char header[13] = {};
+  TPngChunks::BigEndian(static_cast<std::uint32_t>(image.Width()), header);
+  TPngChunks::BigEndian(static_cast<std::uint32_t>(image.Height()), header + 4);
+  header[8] = 8;  // bits per channel
+  header[9] = 2;  // RGB
+  bool ok = std::fwrite(kSignature, 1, sizeof kSignature, out) == sizeof kSignature &&
+            chunks.Put("IHDR", header, sizeof header);
+
+  z_stream z{};
+  if (ok && deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
+    reason = "zlib: out of memory";
+    return false;
+  }
+  std::vector<unsigned char> row(1 + static_cast<std::size_t>(image.Width()) * 3);
+  std::vector<unsigned char> deflated(1 << 16);
+  for (int y = 0; ok && y < image.Height(); ++y) {
+    row[0] = 0;  // no filter
+    RowToRgb(image, y, row.data() + 1);
+    z.next_in = row.data();
+    z.avail_in = static_cast<uInt>(row.size());
+    const int flush = y + 1 == image.Height() ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = deflated.data();
+      z.avail_out = static_cast<uInt>(deflated.size());
+      deflate(&z, flush);
+      const std::size_t have = deflated.size() - z.avail_out;
+      if (have) ok = chunks.Put("IDAT", deflated.data(), have);
+    } while (ok && z.avail_out == 0);
+    if (progress) progress(static_cast<double>(y + 1) / image.Height());
+  }
+  deflateEnd(&z);
+  ok = ok && chunks.Put("IEND", nullptr, 0);
+  if (!ok) reason = std::strerror(errno != 0 ? errno : EIO);
+  return ok;
 }
 
 #else

@@ -18,6 +18,9 @@
 #include "tools/render/script.h"
 #include "tools/render/script_file.h"
 #include "tools/render/scripted_window.h"
+#ifdef _WIN32
+#include "platform/win32/utf16.h"
+#endif
 
 namespace {
 
@@ -74,10 +77,8 @@ bool WriteAnimation(const TRenderOptions& options, const std::vector<TScriptEven
   return add_frame() && gif.End(reason);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-#ifndef __wasi__  // WASI has no signals
+int Run(int argc, char** argv) {
+#ifdef SIGXFSZ  // neither WASI nor Windows has it
   // Past a file-size limit a write then fails with EFBIG, reported as any
   // other failed write, instead of the signal ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -138,3 +139,21 @@ int main(int argc, char** argv) {
   if (!out.Commit(error)) return Fail(kFailed, error);
   return 0;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the arguments over in UTF-16; the program takes them as
+// UTF-8, so that any file name works.
+int wmain(int argc, wchar_t** wargv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(Narrow(wargv[i]));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return Run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return Run(argc, argv); }
+#endif
+

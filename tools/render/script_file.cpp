@@ -3,6 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+
+#include "platform/win32/utf16.h"
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -16,9 +21,17 @@ TScriptFile::~TScriptFile() {
 bool TScriptFile::Open(const std::string& path, std::string& error) {
   if (path == "-") {
     fd_ = STDIN_FILENO;
+#ifdef _WIN32
+    _setmode(fd_, _O_BINARY);
+#endif
     return true;
   }
+#ifdef _WIN32
+  // Names are UTF-8, as the program's arguments are.
+  fd_ = _wopen(Widen(path).c_str(), _O_RDONLY | _O_BINARY);
+#else
   fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
   int e = errno;
   struct stat st {};
   if (fd_ >= 0) {

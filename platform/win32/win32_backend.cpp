@@ -1,0 +1,460 @@
+// The Windows backend: a native window through the Win32 API and GDI.
+//
+// What it does:
+//   - a window class and one top-level window whose client area has the
+//     form's size (AdjustWindowRectExForDpi), the caption, the icon (the
+//     program's icon resource, else the form's picture);
+//   - the window shown as the launcher asks (nCmdShow): normal, maximised,
+//     or minimised with the client size kept until it is first restored;
+//   - the form's framebuffer is a 32-bit top-down DIB section, put on
+//     screen in WM_PAINT (BeginPaint) for the damaged rectangles only;
+//   - left, right and middle buttons, with SetCapture while any is held, so
+//     that moves keep coming outside the window (negative coordinates too);
+//     a capture taken away (WM_CAPTURECHANGED) releases the held buttons;
+//   - activation (WM_ACTIVATE), resizing (WM_SIZE; minimising changes
+//     nothing), closing (WM_CLOSE, WM_DESTROY: exit code 0);
+//   - every message waiting is handled before the form paints, so a burst
+//     of moves is painted once;
+//   - high density: per-monitor DPI aware (the manifest); each client pixel
+//     is an N x N block, N = ScaleForDpi(the window's DPI), the pointer is
+//     mapped back by rounding down; WM_DPICHANGED takes the new N and the
+//     suggested position, keeping the client size in client pixels;
+//   - a start that fails (no window class, no window) is a message box and
+//     exit code 1.
+// What it does not: the keyboard (the window takes none), menus, timers.
+#include "platform/win32/win32_backend.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <windowsx.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/win32/utf16.h"
+
+namespace ondavel {
+
+int ScaleForDpi(unsigned dpi) {
+  const unsigned n = (dpi + 48) / 96;
+  return n < 1 ? 1 : static_cast<int>(n);
+}
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"org.ondavel.Ondavel";
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+constexpr DWORD kExStyle = 0;
+constexpr unsigned kDefaultDpi = 96;
+
+// A program of the window subsystem has no standard error: a failure to
+// start is said in a message box.
+void ShowError(const std::wstring& what) {
+  std::wstring text = L"ondavel: " + what;
+  const DWORD code = GetLastError();
+  wchar_t* reason = nullptr;
+  if (code != 0 &&
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                         FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&reason), 0, nullptr) &&
+      reason) {
+    text += L": ";
+    text += reason;
+    LocalFree(reason);
+  }
+  MessageBoxW(nullptr, text.c_str(), L"ondavel", MB_OK | MB_ICONERROR);
+}
+
+// The DPI functions of Windows 10, looked up at run time so that the
+// program still starts (at scale 1) where they are missing.
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+struct TDpiFunctions {
+  GetDpiForWindowFn get_dpi_for_window = nullptr;
+  AdjustForDpiFn adjust_for_dpi = nullptr;
+
+  TDpiFunctions() {
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+      get_dpi_for_window = reinterpret_cast<GetDpiForWindowFn>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+      adjust_for_dpi = reinterpret_cast<AdjustForDpiFn>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+    }
+  }
+
+  unsigned WindowDpi(HWND window) const {
+    const unsigned dpi = get_dpi_for_window ? get_dpi_for_window(window) : 0;
+    return dpi ? dpi : kDefaultDpi;
+  }
+
+  // The outer size of a window whose client area is width x height.
+  SIZE OuterSize(int width, int height, unsigned dpi) const {
+    RECT r{0, 0, width, height};
+    if (!(adjust_for_dpi && adjust_for_dpi(&r, kStyle, FALSE, kExStyle, dpi)))
+      AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  }
+};
+
+TShiftState ButtonsDown(WPARAM keys) {
+  TShiftState down;
+  if (keys & MK_LBUTTON) down.Include(ssLeft);
+  if (keys & MK_RBUTTON) down.Include(ssRight);
+  if (keys & MK_MBUTTON) down.Include(ssMiddle);
+  return down;
+}
+
+// Window pixels to client pixels, rounding down (negative positions, outside
+// the window under capture, included).
+std::int64_t ToClient(int window_pixels, int scale) {
+  const std::int64_t v = window_pixels;
+  return v >= 0 ? v / scale : -((-v + scale - 1) / scale);
+}
+
+}  // namespace
+
+class TWin32Backend::TWindow {
+ public:
+  TWindow(TForm& form, HINSTANCE instance, int show)
+      : form_(form), instance_(instance), show_(show) {}
+  ~TWindow() {
+    if (window_) DestroyWindow(window_);
+    FreeDib();
+    if (memory_dc_) DeleteDC(memory_dc_);
+    if (own_icon_) DestroyIcon(own_icon_);
+  }
+  TWindow(const TWindow&) = delete;
+  TWindow& operator=(const TWindow&) = delete;
+
+  bool Open() {
+    HICON icon = static_cast<HICON>(
+        LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    if (!icon) icon = own_icon_ = IconFromForm();
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &TWindow::Procedure;
+    wc.hInstance = instance_;
+    wc.hIcon = icon;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.lpszClassName = kClassName;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+      ShowError(L"cannot register the window class");
+      return false;
+    }
+    memory_dc_ = CreateCompatibleDC(nullptr);
+    window_ = CreateWindowExW(kExStyle, kClassName, Widen(form_.Caption).c_str(), kStyle,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                              nullptr, nullptr, instance_, this);
+    if (!window_ || !memory_dc_) {
+      ShowError(L"cannot create the window");
+      return false;
+    }
+    // Sized once the window exists: its DPI is that of the monitor it is on.
+    scale_ = ScaleForDpi(dpi_.WindowDpi(window_));
+    const SIZE outer =
+        dpi_.OuterSize(form_.ClientWidth() * scale_, form_.ClientHeight() * scale_,
+                       dpi_.WindowDpi(window_));
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(window_, &client);
+    MakeDib(client.right, client.bottom);
+    // The first resize and activation reach the form before it is shown,
+    // whether or not the window system activates the new window.
+    form_.Show(client.right / scale_, client.bottom / scale_);
+    shown_ = true;
+    PushFramebuffer();
+    present_all_ = true;
+    ShowWindow(window_, show_);
+    return true;
+  }
+
+  bool Step(bool wait) {
+    MSG msg;
+    if (wait && !form_.HasPendingPaint() && !present_all_) {
+      const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+      if (got == -1) {
+        ShowError(L"lost the window system");
+        exit_code_ = 1;
+        return false;
+      }
+      if (got == 0) return Quit(msg);
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return Quit(msg);
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (window_) Present(form_.PaintPending());
+    return true;
+  }
+
+  int ExitCode() const { return exit_code_; }
+
+ private:
+  bool Quit(const MSG& msg) {
+    exit_code_ = static_cast<int>(msg.wParam);
+    return false;
+  }
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+    if (message == WM_NCCREATE) {
+      auto* self = static_cast<TWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<TWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self) return self->Handle(window, message, wp, lp);
+    return DefWindowProcW(window, message, wp, lp);
+  }
+
+  LRESULT Handle(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+    switch (message) {
+      case WM_PAINT: PaintWindow(window); return 0;
+      case WM_ERASEBKGND: return 1;  // every pixel is painted from the DIB
+      case WM_LBUTTONDOWN: ButtonDown(mbLeft, lp); return 0;
+      case WM_RBUTTONDOWN: ButtonDown(mbRight, lp); return 0;
+      case WM_MBUTTONDOWN: ButtonDown(mbMiddle, lp); return 0;
+      case WM_LBUTTONUP: ButtonUp(mbLeft, wp, lp); return 0;
+      case WM_RBUTTONUP: ButtonUp(mbRight, wp, lp); return 0;
+      case WM_MBUTTONUP: ButtonUp(mbMiddle, wp, lp); return 0;
+      case WM_MOUSEMOVE:
+        Track(lp);
+        form_.ReleaseButtonsUp(ButtonsDown(wp), last_x_, last_y_);
+        form_.MouseMove(last_x_, last_y_);
+        return 0;
+      case WM_CAPTURECHANGED:
+        // Another window took the mouse: its release will not come here.
+        if (reinterpret_cast<HWND>(lp) != window)
+          form_.ReleaseButtonsUp(TShiftState(), last_x_, last_y_);
+        return 0;
+      case WM_ACTIVATE:
+        if (shown_) {
+          if (LOWORD(wp) == WA_INACTIVE) {
+            form_.Deactivate();
+          } else {
+            form_.Activate();
+          }
+        }
+        return 0;
+      case WM_SIZE:
+        if (wp != SIZE_MINIMIZED && shown_) Resize(LOWORD(lp), HIWORD(lp));
+        return 0;
+      case WM_DPICHANGED: DpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp)); return 0;
+      case WM_CLOSE: DestroyWindow(window); return 0;
+      case WM_DESTROY:
+        window_ = nullptr;
+        PostQuitMessage(0);
+        return 0;
+      default: return DefWindowProcW(window, message, wp, lp);
+    }
+  }
+
+  void Track(LPARAM lp) {
+    last_x_ = ToClient(GET_X_LPARAM(lp), scale_);
+    last_y_ = ToClient(GET_Y_LPARAM(lp), scale_);
+  }
+
+  void ButtonDown(TMouseButton button, LPARAM lp) {
+    Track(lp);
+    SetCapture(window_);
+    form_.MouseDown(button, last_x_, last_y_);
+  }
+
+  void ButtonUp(TMouseButton button, WPARAM wp, LPARAM lp) {
+    Track(lp);
+    form_.MouseUp(button, last_x_, last_y_);
+    if (ButtonsDown(wp).Empty() && GetCapture() == window_) ReleaseCapture();
+  }
+
+  void Resize(int width, int height) {
+    MakeDib(width, height);
+    form_.SetClientSize(width / scale_, height / scale_);
+    PushFramebuffer();
+    present_all_ = true;
+  }
+
+  void DpiChanged(unsigned dpi, const RECT& suggested) {
+    const int client_width = form_.ClientWidth();
+    const int client_height = form_.ClientHeight();
+    scale_ = ScaleForDpi(dpi);
+    const SIZE outer =
+        dpi_.OuterSize(client_width * scale_, client_height * scale_, dpi);
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, outer.cx, outer.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(window_, &client);
+    Resize(client.right, client.bottom);
+  }
+
+  // The window's own copy of its client area, in window pixels.
+  void MakeDib(int width, int height) {
+    if (dib_ && width == dib_width_ && height == dib_height_) return;
+    FreeDib();
+    if (width <= 0 || height <= 0) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down: row 0 is the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    dib_ = CreateDIBSection(memory_dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dib_) return;  // painted in the face colour until the next size
+    previous_bitmap_ = SelectObject(memory_dc_, dib_);
+    bits_ = static_cast<TPixel*>(bits);
+    dib_width_ = width;
+    dib_height_ = height;
+  }
+
+  void FreeDib() {
+    if (!dib_) return;
+    SelectObject(memory_dc_, previous_bitmap_);
+    DeleteObject(dib_);
+    dib_ = nullptr;
+    bits_ = nullptr;
+    dib_width_ = dib_height_ = 0;
+  }
+
+  // A 32-bit DIB pixel is 0x00RRGGBB, as the form's: at scale 1 the form
+  // paints straight into it.
+  void PushFramebuffer() {
+    direct_ = scale_ == 1 && bits_;
+    form_.SetFramebuffer(direct_ ? TBitmapView(bits_, dib_width_, dib_height_, dib_width_)
+                                 : TBitmapView());
+  }
+
+  // Copies what the form painted into the DIB (unless it painted there
+  // itself) and has the window repaint those rectangles.
+  void Present(std::vector<TRect> damage) {
+    const TConstBitmapView fb = form_.Framebuffer();
+    const bool all = present_all_;
+    if (all) {
+      damage.assign(1, fb.Bounds());
+      present_all_ = false;
+    }
+    if (damage.empty()) return;
+    const bool direct = direct_ && fb.Row(0) == bits_ && fb.Width() == dib_width_ &&
+                        fb.Height() == dib_height_;
+    const TRect target{0, 0, dib_width_ / scale_, dib_height_ / scale_};
+    for (const TRect& d : damage) {
+      const TRect r = Intersect(Intersect(d, fb.Bounds()), target);
+      if (r.IsEmpty()) continue;
+      if (!direct && bits_) CopyScaled(fb, r);
+      const RECT w{static_cast<LONG>(r.Left * scale_), static_cast<LONG>(r.Top * scale_),
+                   static_cast<LONG>(r.Right * scale_), static_cast<LONG>(r.Bottom * scale_)};
+      InvalidateRect(window_, &w, FALSE);
+    }
+    if (all) {
+      FillBeyondBlocks();
+      InvalidateRect(window_, nullptr, FALSE);
+    }
+    UpdateWindow(window_);
+  }
+
+  // Each pixel of r a scale_ x scale_ block: one DIB row widened, then
+  // copied to the block's other rows.
+  void CopyScaled(TConstBitmapView fb, const TRect& r) {
+    const std::size_t width = static_cast<std::size_t>(r.Width()) * scale_;
+    for (std::int64_t y = r.Top; y < r.Bottom; ++y) {
+      const TPixel* src = fb.Row(y) + r.Left;
+      TPixel* dst = bits_ + static_cast<std::size_t>(y * scale_) * dib_width_ + r.Left * scale_;
+      for (std::size_t x = 0; x < width; ++x) dst[x] = src[x / scale_];
+      for (int i = 1; i < scale_; ++i)
+        std::memcpy(dst + static_cast<std::size_t>(i) * dib_width_, dst, width * sizeof(TPixel));
+    }
+  }
+
+  // The DIB's pixels right of and below the last whole block: the part of
+  // the window that has no client pixel of its own shows the face colour.
+  void FillBeyondBlocks() {
+    if (!bits_) return;
+    const int covered_w = dib_width_ / scale_ * scale_;
+    const int covered_h = dib_height_ / scale_ * scale_;
+    const TPixel face = ToPixel(clBtnFace);
+    for (int y = 0; y < dib_height_; ++y) {
+      TPixel* row = bits_ + static_cast<std::size_t>(y) * dib_width_;
+      for (int x = y < covered_h ? covered_w : 0; x < dib_width_; ++x) row[x] = face;
+    }
+  }
+
+  void PaintWindow(HWND window) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    const RECT& r = ps.rcPaint;
+    if (dib_) {
+      BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory_dc_, r.left, r.top,
+             SRCCOPY);
+    } else {
+      const TColor face = clBtnFace;  // 0x00BBGGRR, as GDI takes it
+      HBRUSH brush = CreateSolidBrush(face);
+      FillRect(dc, &r, brush);
+      DeleteObject(brush);
+    }
+    EndPaint(window, &ps);
+  }
+
+  // The form's picture as the window's icon, where the program has no icon
+  // resource.
+  HICON IconFromForm() const {
+    const TBitmap& picture = form_.Icon;
+    if (picture.Width() == 0 || picture.Height() == 0) return nullptr;
+    std::vector<TPixel> argb = picture.Pixels();
+    for (TPixel& p : argb) p |= 0xFF000000u;  // opaque
+    HBITMAP colour = CreateBitmap(picture.Width(), picture.Height(), 1, 32, argb.data());
+    HBITMAP mask = CreateBitmap(picture.Width(), picture.Height(), 1, 1, nullptr);
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    HICON icon = colour && mask ? CreateIconIndirect(&info) : nullptr;
+    if (colour) DeleteObject(colour);
+    if (mask) DeleteObject(mask);
+    return icon;
+  }
+
+  TForm& form_;
+  HINSTANCE instance_;
+  int show_;
+  TDpiFunctions dpi_;
+  HWND window_ = nullptr;
+  HICON own_icon_ = nullptr;
+  HDC memory_dc_ = nullptr;
+  HBITMAP dib_ = nullptr;
+  HGDIOBJ previous_bitmap_ = nullptr;
+  TPixel* bits_ = nullptr;
+  int dib_width_ = 0;
+  int dib_height_ = 0;
+  int scale_ = 1;          // window pixels a client pixel is wide and high
+  bool direct_ = false;    // the form paints into the DIB itself
+  bool shown_ = false;     // the form has had its first resize and activation
+  bool present_all_ = false;
+  std::int64_t last_x_ = 0;  // the pointer, in client pixels
+  std::int64_t last_y_ = 0;
+  int exit_code_ = 0;
+};
+
+TWin32Backend::TWin32Backend(void* instance, int show) : instance_(instance), show_(show) {}
+TWin32Backend::~TWin32Backend() = default;
+
+bool TWin32Backend::Open(TForm& form) {
+  window_ = std::make_unique<TWindow>(form, static_cast<HINSTANCE>(instance_), show_);
+  if (window_->Open()) return true;
+  window_.reset();
+  return false;
+}
+
+bool TWin32Backend::Step(bool wait) { return window_ && window_->Step(wait); }
+
+int TWin32Backend::ExitCode() const { return window_ ? window_->ExitCode() : 1; }
+
+}  // namespace ondavel

@@ -1,0 +1,33 @@
+// The Windows backend: the form in a native window, through the Win32 API
+// and GDI only. See win32_backend.cpp.
+#pragma once
+
+#include <memory>
+
+#include "platform/application.h"
+
+namespace ondavel {
+
+class TWin32Backend : public TBackend {
+ public:
+  // instance: the program's module, whose icon resource 1 the window class
+  // takes; show: how the launcher asks the window to be shown (nCmdShow).
+  TWin32Backend(void* instance, int show);
+  ~TWin32Backend() override;
+
+  bool Open(TForm& form) override;
+  bool Step(bool wait) override;
+  int ExitCode() const override;
+
+ private:
+  class TWindow;
+  void* instance_;
+  int show_;
+  std::unique_ptr<TWindow> window_;
+};
+
+// The whole scale of a window at this DPI: DPI / 96, halves rounded up, at
+// least 1 (as on an X11 desktop).
+int ScaleForDpi(unsigned dpi);
+
+}  // namespace ondavel

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""The Windows program's real window under wine, on a private Xvfb: the
+real-window sequence of the X11 test (tests/e2e/real_window_test.py, its
+scenario table) under openbox, after every step the client area compared
+pixel for pixel with what ondavel-render draws for the same events, ending
+with the window manager's close and exit code 0. Then at wine's 192 dpi (the
+LogPixels setting): the window opens twice as large, every pixel a 2 x 2
+block, a drag with the real pointer is mapped back to client pixels, and an
+odd window size leaves its last column and row in the face colour.
+
+usage: wine_window_test.py --program build-windows/ondavel.exe
+                           --render build/bin/ondavel-render --out-dir DIR
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+
+import wine  # noqa: E402
+from images import blocks  # noqa: E402
+from processes import test_arguments, wait_until  # noqa: E402
+from real_window_test import SETTLE_TIMEOUT, WINDOW_TIMEOUT, ScreenRun  # noqa: E402
+from screen_check import Renderer, ScreenChecker  # noqa: E402
+from xserver import XServer  # noqa: E402
+from xwindow import XWindow, find_window  # noqa: E402
+
+CLIENT = (558, 630)
+HIGH_DPI_SCREEN = (2400, 1600)
+
+
+class WineRun(ScreenRun):
+    """The X11 sequence, with the program started under wine."""
+
+    def __init__(self, args, prefix):
+        super().__init__(args, "wine-openbox", with_window_manager=True)
+        self.prefix = prefix
+
+    def start_program(self, processes, env):
+        return processes.start([wine.WINE, self.args.program],
+                               env=wine.environment(env, self.prefix), stdin=subprocess.DEVNULL,
+                               stdout=self.program_log, stderr=subprocess.STDOUT)
+
+    def close_desktop(self):
+        wine.stop_server(wine.environment(os.environ, self.prefix))
+        super().close_desktop()
+
+
+def high_dpi(args, out_dir, workdir):
+    """At 192 dpi, without a window manager (wine frames the window)."""
+    from processes import Processes
+    shutil.rmtree(out_dir, ignore_errors=True)
+    os.makedirs(out_dir)
+    prefix = wine.copy_prefix(os.path.join(workdir, "prefix-192"))
+    processes = Processes()
+    xserver = XServer(processes, workdir, out_dir, screen_size=HIGH_DPI_SCREEN)
+    env = wine.environment(xserver.env, prefix)
+    log = open(os.path.join(out_dir, "ondavel.log"), "wb")
+    try:
+        done = wine.run(["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                         "/t", "REG_DWORD", "/d", "192", "/f"], env)
+        if done.returncode != 0:
+            raise RuntimeError(f"could not set LogPixels: {done.stderr!r}")
+        program = processes.start([wine.WINE, args.program], env=env, stdin=subprocess.DEVNULL,
+                                  stdout=log, stderr=subprocess.STDOUT)
+        window = XWindow(env, find_window(env, program, WINDOW_TIMEOUT))
+        doubled = (2 * CLIENT[0], 2 * CLIENT[1])
+        if not wait_until(lambda: window.geometry().size == doubled, WINDOW_TIMEOUT):
+            raise AssertionError(f"at 192 dpi the window opened at {window.geometry()}, "
+                                 f"not {doubled[0]}x{doubled[1]}")
+        geometry = window.geometry()
+        renderer = Renderer(args.render, workdir)
+        checker = ScreenChecker(xserver, out_dir, SETTLE_TIMEOUT)
+        script = []
+        first = renderer.render(CLIENT, script)
+        checker.check("192 dpi: first frame, doubled", geometry, blocks(first, 2), script)
+        print(f"[wine 192 dpi] first frame: {geometry}, every pixel doubled", flush=True)
+
+        # Strip 3's drawing area begins at client row 630 - 3 x 78 + 1 = 397.
+        # Window pixel (401, 799) lies in client pixel (200, 399), (460, 900)
+        # in (230, 450): rounding to the nearest client pixel instead of down
+        # would make the drag a pixel shorter each way.
+        left, top = geometry.left, geometry.top
+        window.xdotool("mousemove", "--sync", left + 401, top + 799, "mousedown", 1,
+                       "mousemove", "--sync", left + 460, top + 900, "mouseup", 1,
+                       "mousemove", "--sync", 5, 5)
+        script += ["move 200 399", "press 200 399 left", "move 230 450", "release 230 450 left"]
+        dragged = renderer.render(CLIENT, script)
+        if dragged == first:
+            raise AssertionError("the drag is meant to change the picture; its places are wrong")
+        checker.check("192 dpi: after a drag in strip 3", geometry, blocks(dragged, 2), script)
+        print("[wine 192 dpi] a drag: the same drag in client pixels, doubled", flush=True)
+
+        geometry = window.resize(1001, 901, SETTLE_TIMEOUT)
+        if geometry.size != (1001, 901):
+            raise AssertionError(f"asked for 1001x901, the window is {geometry}")
+        script.append("resize 500 450")
+        checker.check("192 dpi: resized to 1001x901", geometry,
+                      blocks(renderer.render(CLIENT, script), 2, 1001, 901), script)
+        print("[wine 192 dpi] window 1001x901: client 500x450 doubled, the last column and row "
+              "in the face colour", flush=True)
+        return checker.comparisons
+    finally:
+        wine.stop_server(env)
+        processes.stop_all()
+        xserver.close()
+        log.close()
+
+
+def main():
+    args = test_arguments(__doc__)
+    os.makedirs(args.out_dir, exist_ok=True)
+    began = time.monotonic()
+    workdir = os.path.join(args.out_dir, "work")
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    try:
+        comparisons = WineRun(args, wine.warm_prefix()).run()
+        comparisons += high_dpi(args, os.path.join(args.out_dir, "wine-dpi192"), workdir)
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    print(f"passed: {comparisons} screen comparisons in {time.monotonic() - began:.1f} s")
+
+
+if __name__ == "__main__":
+    main()

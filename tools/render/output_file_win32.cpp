@@ -1,0 +1,167 @@
+// TOutputFile on Windows: the picture goes to ".NAME.XXXXXXXX.tmp" beside
+// the target (a name not taken yet, created exclusively), which replaces the
+// target with MoveFileExW only once it is complete and on the disk. Names
+// are UTF-8, as the program's arguments are. A device (NUL, CON, a pipe) is
+// written directly; a read-only file is refused as a plain create would
+// refuse it; Ctrl+C and the console closing remove the temporary file.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/win32/utf16.h"
+#include "tools/render/output_file.h"
+
+namespace ondavel {
+
+namespace {
+
+// The system's words for a Win32 error, on one line.
+std::string Reason(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text),
+      0, nullptr);
+  std::string reason = n && text ? Narrow(text) : "error " + std::to_string(code);
+  if (text) LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == '.' || reason.back() == ' '))
+    reason.pop_back();
+  return reason;
+}
+
+// The temporary file Ctrl+C must remove: the handler runs on a thread of
+// its own, so it is set before the file exists and read only there.
+wchar_t g_temporary[32768];
+volatile LONG g_temporary_exists = 0;
+
+BOOL WINAPI RemoveTemporaryOnInterrupt(DWORD) {
+  if (InterlockedCompareExchange(&g_temporary_exists, 0, 0)) DeleteFileW(g_temporary);
+  return FALSE;  // and end the program as the system would
+}
+
+// A stream over a handle the C library then owns.
+std::FILE* StreamOf(HANDLE handle) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* stream = _fdopen(fd, "wb");
+  if (!stream) _close(fd);
+  return stream;
+}
+
+}  // namespace
+
+TOutputFile::~TOutputFile() { Abandon(); }
+
+bool TOutputFile::Open(const std::string& path, std::string& error) {
+  if (path == "-") {
+    name_ = "standard output";
+    _setmode(_fileno(stdout), _O_BINARY);
+    stream_ = stdout;
+    return true;
+  }
+  name_ = path;
+  auto fail = [&](DWORD code) {
+    error = "cannot write " + path + ": " + Reason(code);
+    return false;
+  };
+  const std::wstring target = Widen(path);
+  if (target.empty()) return fail(ERROR_NO_UNICODE_TRANSLATION);
+
+  // A device or a pipe: there is no earlier picture to keep.
+  HANDLE probe = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    const DWORD type = GetFileType(probe);
+    CloseHandle(probe);
+    if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
+      HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h == INVALID_HANDLE_VALUE) return fail(GetLastError());
+      stream_ = StreamOf(h);
+      return stream_ ? true : fail(ERROR_TOO_MANY_OPEN_FILES);
+    }
+  }
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return fail(ERROR_DIRECTORY);
+    if (attributes & FILE_ATTRIBUTE_READONLY) return fail(ERROR_ACCESS_DENIED);
+  } else if (const DWORD e = GetLastError(); e != ERROR_FILE_NOT_FOUND) {
+    return fail(e);
+  }
+
+  // ".NAME.XXXXXXXX.tmp" beside the target, the name shortened to fit.
+  const std::size_t slash = target.find_last_of(L"\\/:");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+  const std::wstring base = target.substr(slash == std::wstring::npos ? 0 : slash + 1, 200);
+  SetConsoleCtrlHandler(RemoveTemporaryOnInterrupt, TRUE);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  unsigned seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    wchar_t suffix[16];
+    seed = seed * 1664525u + 1013904223u;
+    swprintf(suffix, 16, L".%08x.tmp", seed);
+    const std::wstring name = folder + L"." + base + suffix;
+    if (name.size() + 1 > sizeof g_temporary / sizeof g_temporary[0])
+      return fail(ERROR_FILENAME_EXCED_RANGE);
+    std::wmemcpy(g_temporary, name.c_str(), name.size() + 1);
+    h = CreateFileW(g_temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return fail(GetLastError());
+  }
+  if (h == INVALID_HANDLE_VALUE) return fail(ERROR_FILE_EXISTS);
+  InterlockedExchange(&g_temporary_exists, 1);
+  temporary_ = Narrow(g_temporary);
+  target_ = path;
+  stream_ = StreamOf(h);
+  if (!stream_) {
+    Abandon();
+    return fail(ERROR_TOO_MANY_OPEN_FILES);
+  }
+  return true;
+}
+
+bool TOutputFile::Commit(std::string& error) {
+  auto fail = [&](const std::string& reason) {
+    error = "cannot write " + name_ + ": " + reason;
+    Abandon();
+    return false;
+  };
+  if (!stream_) return fail(std::strerror(EBADF));
+  if (std::fflush(stream_) != 0) return fail(std::strerror(errno));
+  // The data reaches the disk before the name does, so that a crash leaves
+  // the old picture or the new one.
+  if (!temporary_.empty() &&
+      !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream_)))))
+    return fail(Reason(GetLastError()));
+  std::FILE* stream = stream_;
+  stream_ = nullptr;
+  if (std::fclose(stream) != 0) return fail(std::strerror(errno));
+  if (!temporary_.empty()) {
+    if (!MoveFileExW(Widen(temporary_).c_str(), Widen(target_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return fail(Reason(GetLastError()));
+    InterlockedExchange(&g_temporary_exists, 0);
+    temporary_.clear();
+  }
+  return true;
+}
+
+void TOutputFile::Abandon() {
+  if (stream_ && stream_ != stdout) std::fclose(stream_);
+  stream_ = nullptr;
+  if (!temporary_.empty()) {
+    DeleteFileW(Widen(temporary_).c_str());
+    InterlockedExchange(&g_temporary_exists, 0);
+    temporary_.clear();
+  }
+}
+
+}  // namespace ondavel
