@@ -14,12 +14,12 @@
 
 namespace ondavel {
 
-// row(u) gives the pixel row of the plotted value at position u;
-// column_rows(first, count, rows) the rows of columns first .. first + count
-// - 1 at once (the same as row at their positions, computed faster).
-template <class RowAt, class ColumnRows>
-void PaintPlot(TCanvas& canvas, std::int32_t width, std::int32_t height, RowAt row,
-               ColumnRows column_rows, bool join_samples) {
+// column_rows(first, count, rows) gives the pixel rows of the plotted value
+// in columns first .. first + count - 1; the curve asks for runs of columns,
+// each sample for a run of one.
+template <class ColumnRows>
+void PaintPlot(TCanvas& canvas, std::int32_t width, std::int32_t height, ColumnRows column_rows,
+               bool join_samples) {
   const std::int32_t zero = ZeroLine(height);
 
   canvas.Pen.Color = clGray;
@@ -50,7 +50,7 @@ void PaintPlot(TCanvas& canvas, std::int32_t width, std::int32_t height, RowAt r
   std::int32_t sample_y[kSampleCount];
   for (int j = 0; j < kSampleCount; ++j) {
     sample_x[j] = SampleColumn(width, j);
-    sample_y[j] = row(ColumnPosition(sample_x[j], width));
+    column_rows(sample_x[j], 1, &sample_y[j]);
   }
 
   // The stem starts at the sample point, the lower right of the square's four
