@@ -4,6 +4,21 @@
 // or scaled), SDL's window, focus, mouse and quit events mapped onto the
 // form, and one turn of the message loop per Step. Under X11 the pointer
 // and Xlib's errors are handled by x11_window.cpp.
+//
+// What it does and does not do, beside the other backends' lists (backend.h):
+//  [x] caption as the window's title; the form's icon for the window manager
+//      and the task bar
+//  [x] close: the window manager's close request ends the loop, exit code 0;
+//      a lost display, exit code 1
+//  [x] waiting for events: Step(true) sleeps until one comes
+//  [x] framebuffer: the window surface itself where its pixels are laid out
+//      as the form's, else a converted copy of the form's own pixels
+//  [x] scale: under X11 the desktop's scale, each client pixel a block of
+//      window pixels; [ ] elsewhere a client pixel is a window pixel
+//  [x] capture outside the window: a drag goes on outside it (SDL's mouse
+//      capture; under X11 the window's own X events)
+//  [x] lost releases: the buttons held at each move are handed over
+//  [x] no display: one line on standard error, Open gives false
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
