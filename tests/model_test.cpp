@@ -57,7 +57,7 @@ TEST(SampleGrid, ColumnsAndPositionsForWidth556) {
   EXPECT_EQ(SampleColumn(INT32_MAX, 10), INT32_MAX / 2);
 }
 
-TEST(StripRow, CrestAndTroughOfTheFirstHarmonicAtDefaults) {
+TEST(StripRows, CrestAndTroughOfTheFirstHarmonicAtDefaults) {
   const THarmonic h{1.0, 0.0};
   const int w = 556;
   const int height = 76;
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(StripRow, NegativeAmplitudeMirrorsTheCurveForEvenHeights) {
+TEST(StripRows, NegativeAmplitudeMirrorsTheCurveForEvenHeights) {
   for (int k = 1; k <= 5; ++k) {
     std::vector<int> up(556), down(556);
     StripRows({1.0, 0.0}, k, 556, 76, 0, 556, up.data());
@@ -119,7 +119,7 @@ TEST(StripRow, NegativeAmplitudeMirrorsTheCurveForEvenHeights) {
   }
 }
 
-TEST(SumRow, TheCurveLeavesTheAreaExactlyNearItsPeaksAtDefaults) {
+TEST(SumRows, TheCurveLeavesTheAreaExactlyNearItsPeaksAtDefaults) {
   // W = 556, Hs = 238, P = 78: points outside rows 0..237 lie in columns
   // 13-25, 253-265, 291-303 and 531-543, reaching rows -20 and 258.
   const THarmonics h = Defaults();
@@ -141,7 +141,7 @@ TEST(SumRow, TheCurveLeavesTheAreaExactlyNearItsPeaksAtDefaults) {
   EXPECT_EQ(highest, 258);
 }
 
-TEST(StripRow, PlainDoubleArithmeticWouldPutColumn139OneRowHigher) {
+TEST(StripRows, PlainDoubleArithmeticWouldPutColumn139OneRowHigher) {
   // The precision is real: the same rule in double rounds the other way.
   const double u = 278.0 / 556.0;
   const double row = std::nearbyint((0.5 - std::sin(6.283185307179586 * u) * (0.45 * 1.0)) * 91);
@@ -149,7 +149,7 @@ TEST(StripRow, PlainDoubleArithmeticWouldPutColumn139OneRowHigher) {
   EXPECT_EQ(StripRowAt({1.0, 0.0}, 1, 139, 556, 91), 46);
 }
 
-TEST(SumRow, TheTwentyOneSamplesAtDefaults) {
+TEST(SumRows, TheTwentyOneSamplesAtDefaults) {
   const THarmonics h = Defaults();
   const std::vector<int> expected{119, 6,   120, 92,  119, 119, 121, 143, 120, 226, 119,
                                   6,   120, 92,  119, 119, 121, 143, 120, 226, 119};
@@ -159,7 +159,7 @@ TEST(SumRow, TheTwentyOneSamplesAtDefaults) {
   }
 }
 
-TEST(SumRow, NarrowAreasPutTheSecondSampleAboveTheTop) {
+TEST(SumRows, NarrowAreasPutTheSecondSampleAboveTheTop) {
   const THarmonics h = Defaults();
   for (const auto& [width, column, row] : {std::tuple{118, 5, -11}, {118, 64, -11},
                                            {108, 5, -1}, {108, 59, -1}}) {
@@ -167,7 +167,7 @@ TEST(SumRow, NarrowAreasPutTheSecondSampleAboveTheTop) {
   }
 }
 
-TEST(SumRow, NoScaleGivesAFlatLineWhateverTheAmplitudes) {
+TEST(SumRows, NoScaleGivesAFlatLineWhateverTheAmplitudes) {
   THarmonics h = Defaults();
   h[3].Amplitude = 7.5;
   for (int x : {0, 13, 100, 400}) EXPECT_EQ(SumRowAt(h, x, 556, 91, 0), 46);

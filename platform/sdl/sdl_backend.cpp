@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/form.h"
+
 #if ONDAVEL_HAVE_X11
 #include <SDL_syswm.h>
 
