@@ -51,6 +51,23 @@ TPaintBox* TForm1::StripOf(int k) const {
   return k >= 1 && k <= kHarmonicCount ? strips_[k] : nullptr;
 }
 
+TPanel* TForm1::StripPanelOf(int k) const {
+  TPaintBox* strip = StripOf(k);
+  return strip ? dynamic_cast<TPanel*>(strip->Parent()) : nullptr;
+}
+
+std::array<TPanel*, kHarmonicCount + 1> TForm1::Panels() const {
+  std::array<TPanel*, kHarmonicCount + 1> panels{SumPanel()};
+  for (int k = 1; k <= kHarmonicCount; ++k) panels[k] = StripPanelOf(k);
+  return panels;
+}
+
+std::array<TPaintBox*, kHarmonicCount + 1> TForm1::DrawingAreas() const {
+  std::array<TPaintBox*, kHarmonicCount + 1> areas{SumView()};
+  for (int k = 1; k <= kHarmonicCount; ++k) areas[k] = StripOf(k);
+  return areas;
+}
+
 void TForm1::SetHarmonic(int k, THarmonic value) {
   TPaintBox* strip = StripOf(k);
   if (!strip) return;

@@ -3,6 +3,7 @@
 // let a drag in a strip edit its harmonic.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "model/harmonics.h"
@@ -45,9 +46,19 @@ class TForm1 : public TForm {
   void PaintBox2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void PaintBox2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
 
+  // The controls by what they show, for code outside the designer's handlers
+  // (the layout's numbers say nothing of that).
   // The drawing area of the strip of harmonic k (1..5): the one the layout
-  // tags k; nullptr for any other k.
+  // tags k; nullptr for any other k. Its panel is its parent.
   TPaintBox* StripOf(int k) const;
+  TPanel* StripPanelOf(int k) const;
+  // The sum view's drawing area and its panel.
+  TPaintBox* SumView() const { return PaintBox1; }
+  TPanel* SumPanel() const { return Panel1; }
+  // All six, from top to bottom: the sum view, then the strips of harmonics
+  // 1 to 5.
+  std::array<TPanel*, kHarmonicCount + 1> Panels() const;
+  std::array<TPaintBox*, kHarmonicCount + 1> DrawingAreas() const;
   // Gives harmonic k new values and asks for its strip and the sum view to be
   // repainted (used by scripted renders).
   void SetHarmonic(int k, THarmonic value);

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "app/form1_layout.h"
+#include "app/main_window.h"
 #include "platform/offscreen/gif_writer.h"
-#include "tools/render/scripted_window.h"
+#include "platform/offscreen/offscreen_window.h"
 
 namespace ondavel::bench {
 namespace {
@@ -17,7 +18,8 @@ namespace {
 void BM_GifDragFrame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
-  TScriptedWindow shown(width, height);
+  TForm1 form;
+  TOffscreenWindow shown(form, width, height);
   std::FILE* out = std::tmpfile();
   TGifWriter gif;
   std::string reason;
@@ -27,7 +29,6 @@ void BM_GifDragFrame(benchmark::State& state) {
     return;
   }
   const long start = std::ftell(out);
-  TForm1& form = shown.Form();
   const TRect r = form.StripOf(3)->ClientRect();
   const std::int64_t x = r.Left + r.Width() / 2;
   const std::int64_t y = r.Top + r.Height() / 2;

@@ -1,9 +1,10 @@
 // Evaluation cost: the rows of one strip and of the sum view, as one paint
-// computes them (every column, then the 21 samples; the sum view's samples
-// twice), with the sines evaluated per second as a counter.
+// computes them (every column in one run, then the 21 samples, each a run of
+// one), with the sines evaluated per second as a counter.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "model/harmonics.h"
 #include "model/row_rules.h"
@@ -17,11 +18,16 @@ void BM_StripRows(benchmark::State& state) {
   const auto width = static_cast<std::int32_t>(state.range(0));
   const std::int32_t height = 78;
   const THarmonic h{1.0, 0.125};
+  std::vector<std::int32_t> rows(static_cast<std::size_t>(width));
   for (auto _ : state) {
+    StripRows(h, 3, width, height, 0, width, rows.data());
     std::int64_t sum = 0;
-    for (std::int32_t x = 0; x < width; ++x) sum += StripRow(h, 3, ColumnPosition(x, width), height);
-    for (int j = 0; j < kSampleCount; ++j)
-      sum += StripRow(h, 3, ColumnPosition(SampleColumn(width, j), width), height);
+    for (std::int32_t row : rows) sum += row;
+    for (int j = 0; j < kSampleCount; ++j) {
+      std::int32_t row;
+      StripRows(h, 3, width, height, SampleColumn(width, j), 1, &row);
+      sum += row;
+    }
     benchmark::DoNotOptimize(sum);
   }
   state.counters["sines/s"] = benchmark::Counter(
@@ -33,16 +39,20 @@ void BM_SumRows(benchmark::State& state) {
   const auto width = static_cast<std::int32_t>(state.range(0));
   THarmonics h;
   ResetToDefaults(h);
+  std::vector<std::int32_t> rows(static_cast<std::size_t>(width));
   for (auto _ : state) {
+    SumRows(h, width, 238, 78, 0, width, rows.data());
     std::int64_t sum = 0;
-    for (std::int32_t x = 0; x < width; ++x) sum += SumRow(h, ColumnPosition(x, width), 238, 78);
-    for (int pass = 0; pass < 2; ++pass)
-      for (int j = 0; j < kSampleCount; ++j)
-        sum += SumRow(h, ColumnPosition(SampleColumn(width, j), width), 238, 78);
+    for (std::int32_t row : rows) sum += row;
+    for (int j = 0; j < kSampleCount; ++j) {
+      std::int32_t row;
+      SumRows(h, width, 238, 78, SampleColumn(width, j), 1, &row);
+      sum += row;
+    }
     benchmark::DoNotOptimize(sum);
   }
   state.counters["sines/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 5 * (width + 2 * kSampleCount),
+      benchmark::Counter(static_cast<double>(state.iterations()) * 5 * (width + kSampleCount),
                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SumRows)->Arg(556)->Arg(3840);

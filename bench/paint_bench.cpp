@@ -12,8 +12,9 @@
 
 #include "app/form1_layout.h"
 #include "bench/against.h"
+#include "app/main_window.h"
 #include "bench/paint_bound.h"
-#include "tools/render/scripted_window.h"
+#include "platform/offscreen/offscreen_window.h"
 
 namespace ondavel::bench {
 namespace {
@@ -26,20 +27,17 @@ void AddSizes(benchmark::internal::Benchmark* b) {
 // A window as after start-up: shown, its first paints done.
 struct TShownWindow {
   explicit TShownWindow(const benchmark::State& state)
-      : window(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))) {
+      : window(form, static_cast<int>(state.range(0)), static_cast<int>(state.range(1))) {
     window.Finish();
   }
-  TForm1& Form() { return window.Form(); }
-  std::vector<TPaintBox*> Areas() {
-    TForm1& f = Form();
-    return {f.PaintBox1, f.PaintBox2, f.PaintBox3, f.PaintBox4, f.PaintBox5, f.PaintBox6};
-  }
-  TScriptedWindow window;
+  TForm1& Form() { return form; }
+  TForm1 form;
+  TOffscreenWindow window;
 };
 
 // The sines of painting every area of the window.
 void AddAllSines(TPaintBound& bound, TForm1& form) {
-  bound.AddSum(form.Harmonics, form.PaintBox1->Width());
+  bound.AddSum(form.Harmonics, form.SumView()->Width());
   for (int k = 1; k <= kHarmonicCount; ++k)
     bound.AddStrip(form.Harmonics[k], k, form.StripOf(k)->Width());
 }
@@ -54,12 +52,13 @@ void BM_FullPaint(benchmark::State& state) {
   TForm1& form = shown.Form();
   TPaintBound bound(form.ClientWidth(), form.ClientHeight());
   AddAllSines(bound, form);
-  for (TPaintBox* box : shown.Areas()) bound.AddCleared(box->VisibleRect());
+  const auto areas = form.DrawingAreas();
+  for (TPaintBox* box : areas) bound.AddCleared(box->VisibleRect());
   TimeAgainst(
       state, "paint/bound", "bound",
       [&] {
-        for (TPaintBox* box : shown.Areas()) box->Invalidate();
-        benchmark::DoNotOptimize(shown.window.Form().PaintPending());
+        for (TPaintBox* box : areas) box->Invalidate();
+        benchmark::DoNotOptimize(form.PaintPending());
       },
       [&] { bound.Run(); });
   SetCounters(state, bound);
@@ -72,13 +71,12 @@ void BM_WindowRepaint(benchmark::State& state) {
   TPaintBound bound(form.ClientWidth(), form.ClientHeight());
   AddAllSines(bound, form);
   bound.AddCleared(form.Framebuffer().Bounds());
-  const std::vector<TPanel*> panels{form.Panel1, form.Panel2, form.Panel3,
-                                    form.Panel4, form.Panel5, form.Panel6};
+  const auto panels = form.Panels();
   TimeAgainst(
       state, "paint/bound", "bound",
       [&] {
         for (TPanel* panel : panels) panel->Invalidate();
-        benchmark::DoNotOptimize(shown.window.Form().PaintPending());
+        benchmark::DoNotOptimize(form.PaintPending());
       },
       [&] { bound.Run(); });
   SetCounters(state, bound);
@@ -96,9 +94,9 @@ void BM_DragStep(benchmark::State& state) {
 
   TPaintBound bound(form.ClientWidth(), form.ClientHeight());
   bound.AddStrip(form.Harmonics[3], 3, strip->Width());
-  bound.AddSum(form.Harmonics, form.PaintBox1->Width());
+  bound.AddSum(form.Harmonics, form.SumView()->Width());
   bound.AddCleared(strip->VisibleRect());
-  bound.AddCleared(form.PaintBox1->VisibleRect());
+  bound.AddCleared(form.SumView()->VisibleRect());
 
   // The pointer steps one pixel right and back, so the harmonic stays near
   // where it started.

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/render/script.h"
+#include "platform/offscreen/script.h"
 
 namespace ondavel {
 

@@ -9,7 +9,8 @@
 
 #include "fuzz/event_codec.h"
 #include "fuzz/paint_probe.h"
-#include "tools/render/scripted_window.h"
+#include "app/main_window.h"
+#include "platform/offscreen/offscreen_window.h"
 
 namespace {
 
@@ -29,8 +30,12 @@ void Require(const std::string& failure) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ondavel;
   const TFuzzInput input = DecodeFuzzInput(data, size);
-  TScriptedWindow window(input.width, input.height);
-  TPaintProbe probe(window.Form());
+  TForm1 form;
+  TOffscreenWindow window(form, input.width, input.height);
+  window.OnSet = [&form](const TScriptEvent& e) {
+    form.SetHarmonic(e.harmonic, {e.amplitude, e.phase});
+  };
+  TPaintProbe probe(form);
   for (const TScriptEvent& e : input.events) {
     if (probe.PixelsChecked() > kPixelBudget) break;
     if (e.kind == TScriptEvent::Paint) {

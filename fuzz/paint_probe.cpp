@@ -31,14 +31,6 @@ std::string Describe(const TRect& r) {
   return s.str();
 }
 
-std::array<TPaintBox*, 6> Areas(const TForm1& f) {
-  return {f.PaintBox1, f.PaintBox2, f.PaintBox3, f.PaintBox4, f.PaintBox5, f.PaintBox6};
-}
-
-std::array<TPanel*, 6> Panels(const TForm1& f) {
-  return {f.Panel1, f.Panel2, f.Panel3, f.Panel4, f.Panel5, f.Panel6};
-}
-
 std::uint64_t WriteBound(const TRect& visible) {
   const auto w = static_cast<std::uint64_t>(visible.Width());
   const auto h = static_cast<std::uint64_t>(visible.Height());
@@ -46,7 +38,7 @@ std::uint64_t WriteBound(const TRect& visible) {
 }
 
 std::string CheckWriteCounts(const TForm1& form) {
-  for (TPaintBox* box : Areas(form)) {
+  for (TPaintBox* box : form.DrawingAreas()) {
     const TRect visible = box->VisibleRect();
     const std::uint64_t written = box->Canvas.PixelsWritten();
     const bool paintable = !visible.IsEmpty() && box->Width() >= 1 && box->Height() >= 1;
@@ -101,7 +93,7 @@ std::string CheckChangesInsideDamage(const std::vector<TPixel>& before, TConstBi
 std::string CheckColours(const TForm1& form) {
   const TConstBitmapView fb = form.Framebuffer();
   std::vector<TRect> areas;
-  for (TPaintBox* box : Areas(form)) areas.push_back(box->VisibleRect());
+  for (TPaintBox* box : form.DrawingAreas()) areas.push_back(box->VisibleRect());
   for (std::int64_t y = 0; y < fb.Height(); ++y) {
     const TPixel* row = fb.Row(y);
     // Alternate runs: frame and face up to the next area, then the area.
@@ -128,7 +120,7 @@ std::string CheckColours(const TForm1& form) {
 
 std::string CheckFullRepaintMatches(TForm1& form, std::vector<TPixel>& painted) {
   painted = form.Framebuffer().Pixels();
-  for (TPanel* panel : Panels(form)) panel->Invalidate();
+  for (TPanel* panel : form.Panels()) panel->Invalidate();
   form.PaintPending();
   const std::vector<TPixel>& again = form.Framebuffer().Pixels();
   const auto [differs, _] = std::mismatch(again.begin(), again.end(), painted.begin());
@@ -147,7 +139,7 @@ std::string TPaintProbe::CheckedPaint() {
   if (!form_.HasPendingPaint()) return {};
   // Attaching to nothing zeroes each canvas's count, so that after the paint
   // an area that was not painted reads 0 and a painted one its own writes.
-  for (TPaintBox* box : Areas(form_)) box->Canvas.Attach({}, TPoint{}, TRect{});
+  for (TPaintBox* box : form_.DrawingAreas()) box->Canvas.Attach({}, TPoint{}, TRect{});
   before_ = form_.Framebuffer().Pixels();
   const std::vector<TRect> damage = form_.PaintPending();
   const TConstBitmapView fb = form_.Framebuffer();

@@ -9,7 +9,7 @@
 
 #include "app/form1_layout.h"
 #include "fuzz/event_codec.h"
-#include "tools/render/script.h"
+#include "platform/offscreen/script.h"
 
 int main(int argc, char** argv) {
   using namespace ondavel;

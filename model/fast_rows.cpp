@@ -128,11 +128,44 @@ inline void Term(const Harmonic& h, double u, double* value, double* error) {
   *error = h.m * (0x1p-44 + 0x1p-59 * (std::fabs(s1) + 2.0) + 0x1p-50);
 }
 
-inline bool TermAt(const THarmonic& harmonic, int k, double u, double* value, double* error) {
-  const Harmonic h = Prepare(harmonic, k);
-  if (!(h.valid && std::fabs(u) < kMaxTurns)) return false;
-  Term(h, u, value, error);
-  return true;
+// The five harmonics of the sum, prepared; false if any is outside the bounds.
+inline bool PrepareAll(const THarmonics& harmonics, Harmonic (&h)[kHarmonicCount]) {
+  bool valid = true;
+  for (int k = 1; k <= kHarmonicCount; ++k) {
+    h[k - 1] = Prepare(harmonics[k], k);
+    valid = valid && h[k - 1].valid;
+  }
+  return valid;
+}
+
+// A strip row's value V^ at a term t^ with bound Et, and its bound B (step 4).
+inline double StripValue(double value, double error, double height, double* bound) {
+  const double v = 0.5 - value;
+  *bound = height * (error + 0x1p-49 * std::fabs(v));
+  return v * height;
+}
+
+// The sum S^_5 at u and the recurrence E_k for its bound (step 5), then the
+// sum row's value V^ and its bound; half is 0.5 Hs, p the scale P.
+inline double SumValue(const Harmonic (&h)[kHarmonicCount], double u, double half, double p,
+                       double* bound) {
+  double sum = 0.0, error = 0.0;
+  auto add = [&](const Harmonic& harmonic) {
+    double value, term_error;
+    Term(harmonic, u, &value, &term_error);
+    sum += value;
+    error += term_error + 0x1p-51 * (std::fabs(sum) + error + term_error);
+  };
+  static_assert(kHarmonicCount == 5);
+  add(h[0]);
+  add(h[1]);
+  add(h[2]);
+  add(h[3]);
+  add(h[4]);
+  const double product = p * sum;
+  const double v = half - product;
+  *bound = std::fabs(p) * error + 0x1p-51 * (std::fabs(product) + std::fabs(v));
+  return v;
 }
 
 // u = 2x / W as the rules round it (twice: extended, then double), or
@@ -180,34 +213,26 @@ inline std::int32_t FlatRow(std::int32_t height) {
 }
 
 bool StripRow(const THarmonic& harmonic, int k, double u, std::int32_t height, std::int32_t* row) {
-  if (height < 1) return false;
-  double value, error;
-  if (!TermAt(harmonic, k, u, &value, &error)) return false;
+  const Harmonic h = Prepare(harmonic, k);
+  if (!(height >= 1 && h.valid && std::fabs(u) < kMaxTurns)) return false;
   if (harmonic.Amplitude == 0.0) {
     // t = +-0 exactly: the row is 0.5 H, an exact half for odd H.
     *row = FlatRow(height);
     return true;
   }
-  const double h = height;
-  const double v = 0.5 - value;
-  return Decide(v * h, h * (error + 0x1p-49 * std::fabs(v)), row);
+  double value, error, bound;
+  Term(h, u, &value, &error);
+  const double v = StripValue(value, error, height, &bound);
+  return Decide(v, bound, row);
 }
 
 bool SumRow(const THarmonics& harmonics, double u, std::int32_t height, std::int32_t scale,
             std::int32_t* row) {
-  if (height < 1) return false;
-  double sum = 0.0;
-  double error = 0.0;
-  for (int k = 1; k <= kHarmonicCount; ++k) {
-    double value, term_error;
-    if (!TermAt(harmonics[k], k, u, &value, &term_error)) return false;
-    sum += value;
-    error += term_error + 0x1p-51 * (std::fabs(sum) + error + term_error);
-  }
-  const double p = scale;
-  const double product = p * sum;
-  const double v = 0.5 * height - product;
-  return Decide(v, std::fabs(p) * error + 0x1p-51 * (std::fabs(product) + std::fabs(v)), row);
+  Harmonic h[kHarmonicCount];
+  if (!(PrepareAll(harmonics, h) && height >= 1 && std::fabs(u) < kMaxTurns)) return false;
+  double bound;
+  const double v = SumValue(h, u, 0.5 * height, scale, &bound);
+  return Decide(v, bound, row);
 }
 
 // The batch loops are also built for AVX2 where GCC can pick a version by
@@ -265,10 +290,10 @@ void StripRows(const THarmonic& harmonic, int k, std::int32_t width, std::int32_
   for (int i = 0; i < count; ++i) {
     bool exact;
     const double u = Position(2.0 * b.x[i], w, inverse_w, &exact);
-    double value, error;
+    double value, error, bound;
     Term(h, u, &value, &error);
-    const double v = 0.5 - value;
-    b.row[i] = DecidedRow(v * hd, hd * (error + 0x1p-49 * std::fabs(v)), exact, &b.decided[i]);
+    const double v = StripValue(value, error, hd, &bound);
+    b.row[i] = DecidedRow(v, bound, exact, &b.decided[i]);
   }
   b.Finish(count, rows, decided);
 }
@@ -278,12 +303,7 @@ void SumRows(const THarmonics& harmonics, std::int32_t width, std::int32_t heigh
              std::int32_t scale, std::int32_t first, int count, std::int32_t* rows,
              bool* decided) {
   Harmonic h[kHarmonicCount];
-  bool valid = height >= 1 && width >= 1 && width < kMaxTurns;
-  for (int k = 1; k <= kHarmonicCount; ++k) {
-    h[k - 1] = Prepare(harmonics[k], k);
-    valid = valid && h[k - 1].valid;
-  }
-  if (!valid) {
+  if (!(PrepareAll(harmonics, h) && height >= 1 && width >= 1 && width < kMaxTurns)) {
     for (int i = 0; i < count; ++i) decided[i] = false;
     return;
   }
@@ -293,23 +313,9 @@ void SumRows(const THarmonics& harmonics, std::int32_t width, std::int32_t heigh
   for (int i = 0; i < count; ++i) {
     bool exact;
     const double u = Position(2.0 * b.x[i], w, inverse_w, &exact);
-    double sum = 0.0, error = 0.0;
-    auto add = [&](const Harmonic& harmonic) {
-      double value, term_error;
-      Term(harmonic, u, &value, &term_error);
-      sum += value;
-      error += term_error + 0x1p-51 * (std::fabs(sum) + error + term_error);
-    };
-    static_assert(kHarmonicCount == 5);
-    add(h[0]);
-    add(h[1]);
-    add(h[2]);
-    add(h[3]);
-    add(h[4]);
-    const double product = p * sum;
-    const double v = half - product;
-    b.row[i] = DecidedRow(v, std::fabs(p) * error + 0x1p-51 * (std::fabs(product) + std::fabs(v)),
-                          exact, &b.decided[i]);
+    double bound;
+    const double v = SumValue(h, u, half, p, &bound);
+    b.row[i] = DecidedRow(v, bound, exact, &b.decided[i]);
   }
   b.Finish(count, rows, decided);
 }

@@ -15,8 +15,11 @@ namespace ondavel::fast {
 // here.
 bool Available();
 
-// The strip row of harmonic k (1..5) at u in an area of height H >= 1, into
-// *row; false when the bound leaves it open.
+// The strip row of harmonic k (1..5) at any u in an area of height H >= 1,
+// into *row; false when the bound leaves it open. These two single-point
+// forms serve the checks of rows at any u (the tests, the sweep, the
+// arithmetic fuzzer); the program's views take the batch forms below,
+// through StripRows and SumRows (harmonics.h).
 bool StripRow(const THarmonic& harmonic, int k, double u, std::int32_t height, std::int32_t* row);
 
 // The sum view's row at u (height Hs >= 1, scale P); false when left open.

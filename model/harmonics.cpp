@@ -13,63 +13,53 @@ double ColumnPosition(std::int64_t x, std::int64_t width) {
   return rules::ColumnPosition<Extended>(x, width);
 }
 
-Extended Contribution(const THarmonic& harmonic, int k, double u) {
-  return rules::Contribution<Extended>(harmonic, k, u);
-}
-
-double SumAt(const THarmonics& harmonics, double u) {
-  return rules::SumAt<Extended>(harmonics, u);
-}
-
 std::int32_t ZeroLine(std::int32_t height) { return height / 2; }
 
 std::int32_t RoundRow(const Extended& row, std::int32_t height) {
   return rules::RoundRow(row, height);
 }
 
-std::int32_t StripRow(const THarmonic& harmonic, int k, double u, std::int32_t height) {
-  std::int32_t row;
-  if (fast::StripRow(harmonic, k, u, height, &row)) return row;
-  return rules::StripRow<Extended>(harmonic, k, u, height);
-}
+namespace {
 
-std::int32_t SumRow(const THarmonics& harmonics, double u, std::int32_t height,
-                    std::int32_t scale) {
-  std::int32_t row;
-  if (fast::SumRow(harmonics, u, height, scale, &row)) return row;
-  return rules::SumRow<Extended>(harmonics, u, height, scale);
-}
-
-void StripRows(const THarmonic& harmonic, int k, std::int32_t width, std::int32_t height,
-               std::int32_t first, std::int32_t count, std::int32_t* rows) {
+// Runs of up to fast::kBatch columns through the double-precision path
+// (in_double(first, n, rows, decided)); a row it leaves open is computed by
+// the extended rules at its column's position (by_rules(u)).
+template <class InDouble, class ByRules>
+void RowsInBatches(std::int32_t width, std::int32_t first, std::int32_t count,
+                   std::int32_t* rows, InDouble in_double, ByRules by_rules) {
   bool decided[fast::kBatch];
   while (count > 0) {
     const int n = count < fast::kBatch ? static_cast<int>(count) : fast::kBatch;
-    fast::StripRows(harmonic, k, width, height, first, n, rows, decided);
+    in_double(first, n, rows, decided);
     for (int i = 0; i < n; ++i) {
-      if (!decided[i])
-        rows[i] = rules::StripRow<Extended>(harmonic, k, ColumnPosition(first + i, width), height);
+      if (!decided[i]) rows[i] = by_rules(ColumnPosition(first + i, width));
     }
     first += n;
     count -= n;
     rows += n;
   }
+}
+
+}  // namespace
+
+void StripRows(const THarmonic& harmonic, int k, std::int32_t width, std::int32_t height,
+               std::int32_t first, std::int32_t count, std::int32_t* rows) {
+  RowsInBatches(
+      width, first, count, rows,
+      [&](std::int32_t from, int n, std::int32_t* out, bool* decided) {
+        fast::StripRows(harmonic, k, width, height, from, n, out, decided);
+      },
+      [&](double u) { return rules::StripRow<Extended>(harmonic, k, u, height); });
 }
 
 void SumRows(const THarmonics& harmonics, std::int32_t width, std::int32_t height,
              std::int32_t scale, std::int32_t first, std::int32_t count, std::int32_t* rows) {
-  bool decided[fast::kBatch];
-  while (count > 0) {
-    const int n = count < fast::kBatch ? static_cast<int>(count) : fast::kBatch;
-    fast::SumRows(harmonics, width, height, scale, first, n, rows, decided);
-    for (int i = 0; i < n; ++i) {
-      if (!decided[i])
-        rows[i] = rules::SumRow<Extended>(harmonics, ColumnPosition(first + i, width), height, scale);
-    }
-    first += n;
-    count -= n;
-    rows += n;
-  }
+  RowsInBatches(
+      width, first, count, rows,
+      [&](std::int32_t from, int n, std::int32_t* out, bool* decided) {
+        fast::SumRows(harmonics, width, height, scale, from, n, out, decided);
+      },
+      [&](double u) { return rules::SumRow<Extended>(harmonics, u, height, scale); });
 }
 
 double AddRatio(double value, std::int64_t delta, std::int64_t size) {

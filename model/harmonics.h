@@ -23,13 +23,6 @@ void ResetToDefaults(THarmonics& harmonics);
 // shows 2k whole periods: the same picture in an area of any width.
 double ColumnPosition(std::int64_t x, std::int64_t width);
 
-// Contribution of harmonic k (1..5) at position u:
-// sin(2*pi*(k*u + Phase)) * (0.45 * Amplitude), in extended precision.
-Extended Contribution(const THarmonic& harmonic, int k, double u);
-
-// The sum S(u) of the five contributions, added in order 1..5 to a double.
-double SumAt(const THarmonics& harmonics, double u);
-
 // Zero line (axis) of an area of height H: H div 2.
 std::int32_t ZeroLine(std::int32_t height);
 
@@ -37,23 +30,22 @@ std::int32_t ZeroLine(std::int32_t height);
 // line of an area of the given height.
 std::int32_t RoundRow(const Extended& row, std::int32_t height);
 
-// Row of harmonic k at u in a strip of height H: round((0.5 - t_k(u)) * H).
-// Decided in double precision where that is provably the same row
-// (fast_rows.h), by the extended rules otherwise.
-std::int32_t StripRow(const THarmonic& harmonic, int k, double u, std::int32_t height);
+// The rows that a view draws come from here alone, a run of columns at a
+// time (a sample is a run of one). Each row is decided in double precision
+// where that is provably the same row (fast_rows.h), by the extended rules
+// (row_rules.h) otherwise.
 
-// The rows of columns first .. first + count - 1 of a strip `width` wide:
-// StripRow at ColumnPosition(x, width) for each, into rows[0 .. count - 1].
+// The rows of columns first .. first + count - 1 of a strip `width` wide and
+// `height` high showing harmonic k (1..5), into rows[0 .. count - 1]: at
+// u = ColumnPosition(x, width), round((0.5 - t_k(u)) * H), where t_k(u) =
+// sin(2*pi*(k*u + Phase)) * (0.45 * Amplitude) in extended precision.
 void StripRows(const THarmonic& harmonic, int k, std::int32_t width, std::int32_t height,
                std::int32_t first, std::int32_t count, std::int32_t* rows);
 
-// Row of the sum at u in a sum view of height Hs, on the scale P (the height
-// of the first strip's panel): round(0.5 * Hs - P * S(u)).
-std::int32_t SumRow(const THarmonics& harmonics, double u, std::int32_t height,
-                    std::int32_t scale);
-
-// The rows of columns first .. first + count - 1 of a sum view `width` wide:
-// SumRow at ColumnPosition(x, width) for each.
+// The rows of columns first .. first + count - 1 of a sum view `width` wide
+// and Hs high, on the scale P (the height of the first strip's panel): at
+// u = ColumnPosition(x, width), round(0.5 * Hs - P * S(u)), where S(u) adds
+// the five t_k(u) in order 1..5 to a double.
 void SumRows(const THarmonics& harmonics, std::int32_t width, std::int32_t height,
              std::int32_t scale, std::int32_t first, std::int32_t count, std::int32_t* rows);
 

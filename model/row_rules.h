@@ -1,28 +1,29 @@
-// The drawing rules' arithmetic, written once for any extended arithmetic E
-// with the interface of extended.h: the program instantiates it with
-// `Extended`; tests, the sweep and the fuzz target also with the x87's and the
-// software one side by side.
+// The drawing rules' arithmetic, written once for any ExtendedArithmetic E
+// (extended_arithmetic.h): the program instantiates it with `Extended`;
+// tests, the sweep and the fuzz target also with the x87's and the software
+// one side by side.
 #pragma once
 
 #include <cstdint>
 
+#include "model/extended_arithmetic.h"
 #include "model/harmonic.h"
 
 namespace ondavel::rules {
 
-template <class E>
+template <ExtendedArithmetic E>
 double ColumnPosition(std::int64_t x, std::int64_t width) {
   return E::RoundedQuotient(2 * x, width);
 }
 
-template <class E>
+template <ExtendedArithmetic E>
 E Contribution(const THarmonic& harmonic, int k, double u) {
   const E turns = E(k) * E(u) + E(harmonic.Phase);
   const E sine = Sine(turns * E::TwoPi());
   return sine * (E::Scale() * E(harmonic.Amplitude));
 }
 
-template <class E>
+template <ExtendedArithmetic E>
 double SumAt(const THarmonics& harmonics, double u) {
   double sum = 0.0;
   for (int k = 1; k <= kHarmonicCount; ++k) {
@@ -32,7 +33,7 @@ double SumAt(const THarmonics& harmonics, double u) {
   return sum;
 }
 
-template <class E>
+template <ExtendedArithmetic E>
 std::int32_t RoundRow(const E& row, std::int32_t height) {
   if (IsNaN(row)) return height / 2;  // the zero line
   // Saturate before converting: every row beyond a limit rounds to that limit
@@ -42,20 +43,20 @@ std::int32_t RoundRow(const E& row, std::int32_t height) {
   return RoundToInt32(row);  // half to even
 }
 
-template <class E>
+template <ExtendedArithmetic E>
 std::int32_t StripRow(const THarmonic& harmonic, int k, double u, std::int32_t height) {
   const E value = Contribution<E>(harmonic, k, u);
   return RoundRow((E(0.5) - value) * E(height), height);
 }
 
-template <class E>
+template <ExtendedArithmetic E>
 std::int32_t SumRow(const THarmonics& harmonics, double u, std::int32_t height,
                     std::int32_t scale) {
   const double sum = SumAt<E>(harmonics, u);
   return RoundRow(E(0.5) * E(height) - E(scale) * E(sum), height);
 }
 
-template <class E>
+template <ExtendedArithmetic E>
 double AddRatio(double value, std::int64_t delta, std::int64_t size) {
   return ToDouble(E(value) + E(delta) / E(size));
 }

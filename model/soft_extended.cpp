@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cstring>
 
-#include "model/wide_int.h"
+#include "base/int128.h"
 
 namespace ondavel {
 

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "model/extended_arithmetic.h"
+
 namespace ondavel {
 
 class SoftExtended {
@@ -89,5 +91,7 @@ class SoftExtended {
 // smallest normal keeps only the bits the format's subnormals hold.
 inline constexpr std::int32_t kExtendedMaxExponent = 16383;
 inline constexpr std::int32_t kExtendedMinExponent = -16382;
+
+static_assert(ExtendedArithmetic<SoftExtended>);
 
 }  // namespace ondavel

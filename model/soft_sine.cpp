@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "model/soft_extended.h"
-#include "model/wide_int.h"
+#include "base/int128.h"
 
 namespace ondavel {
 namespace {

@@ -5,12 +5,13 @@
 // once for this and for the software arithmetic (soft_extended.h).
 #pragma once
 
-#include "model/x87_available.h"
-
+// Built where the build says the target has an x87 (ONDAVEL_HAS_X87, set by
+// CMakeLists.txt).
 #if ONDAVEL_HAS_X87
 
 #include <cstdint>
 
+#include "model/extended_arithmetic.h"
 #include "model/x87_sine.h"
 
 namespace ondavel {
@@ -53,6 +54,8 @@ class X87Extended {
  private:
   long double v_ = 0.0L;
 };
+
+static_assert(ExtendedArithmetic<X87Extended>);
 
 }  // namespace ondavel
 

@@ -8,8 +8,7 @@
 // rounded and differs from FSIN in the last bit for some arguments).
 #pragma once
 
-#include "model/x87_available.h"
-
+// ONDAVEL_HAS_X87 comes from the build (CMakeLists.txt).
 #if ONDAVEL_HAS_X87
 
 #include <cmath>

@@ -1,31 +1,14 @@
-// The application object: it owns the main window and hands it to a backend,
-// whose message loop it turns until the window closes.
+// The application object: it owns the main window and hands it to a backend
+// (backend.h), whose message loop it turns until the window closes.
 #pragma once
 
 #include <memory>
 #include <utility>
 
+#include "platform/backend.h"
 #include "platform/form.h"
 
 namespace ondavel {
-
-// What a window system provides: a window for the form, and one turn of its
-// message loop at a time, so that a desktop can loop on it and a browser can
-// call it from its own events.
-class TBackend {
- public:
-  virtual ~TBackend() = default;
-  // Opens and shows the window for form, which must outlive the backend. A
-  // window system that cannot be reached prints one line to standard error
-  // and gives false.
-  virtual bool Open(TForm& form) = 0;
-  // One turn: handles the events that have arrived (when wait is set and
-  // nothing is left to paint, waiting for one first), paints what is
-  // damaged, and presents the damaged rectangles. False once the window has
-  // closed; ExitCode then says how.
-  virtual bool Step(bool wait) = 0;
-  virtual int ExitCode() const = 0;
-};
 
 class TApplication {
  public:

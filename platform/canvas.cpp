@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/int128.h"
+#include "base/int128.h"
 
 namespace ondavel {
 

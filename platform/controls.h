@@ -113,9 +113,8 @@ class TWinControl : public TControl {
   bool order_fixed_ = false;
 };
 
-// A panel: face colour inside a raised frame of BevelWidth 1. Top row and left
-// column in the highlight colour; right column and bottom row in the shadow
-// colour, which wins where they meet.
+// A panel: face colour inside a raised frame (PaintRaisedFrame) of
+// BevelWidth 1.
 class TPanel : public TWinControl {
  public:
   using TWinControl::TWinControl;

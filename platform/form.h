@@ -1,6 +1,6 @@
 // A top-level window: the controls it owns, its client area and framebuffer,
 // and the window system's side of it (size, activation, mouse, painting),
-// which a backend drives.
+// which a backend drives through TWindowSide (backend.h).
 //
 // Mouse: a press goes to the control under the pointer, which then captures
 // the mouse and receives every move and press until all buttons are up. A
@@ -23,13 +23,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/bitmap.h"
 #include "platform/controls.h"
 #include "platform/events.h"
 
 namespace ondavel {
 
-class TForm : public TWinControl {
+class TForm : public TWinControl, public TWindowSide {
  public:
   TForm();
   ~TForm() override;
@@ -57,45 +58,29 @@ class TForm : public TWinControl {
     return raw;
   }
 
-  // Re-aligns every control to the current client area and heights.
-  void Realign();
   // A control's height changed: re-aligns at once, or after OnResize.
   void RequestAlign();
 
-  // ---- The window system's side, called by a backend. ----
-
-  // Shows the window with this client area: a resize event, then the first
-  // activation, before any paint.
-  void Show(int client_width, int client_height);
-  // The client area changed size: re-align, repaint all, raise OnResize.
-  void SetClientSize(int client_width, int client_height);
-  void Activate();
-  void Deactivate();
-
-  void MouseDown(TMouseButton button, std::int64_t x, std::int64_t y);
-  void MouseMove(std::int64_t x, std::int64_t y);
-  void MouseUp(TMouseButton button, std::int64_t x, std::int64_t y);
-  TShiftState HeldButtons() const { return held_; }
-  // The window system says which buttons are down now: any the form still
-  // believes held goes up at (x, y). A release can be lost (a grab broken by
-  // the window system); the next move then ends the drag.
-  void ReleaseButtonsUp(TShiftState down, std::int64_t x, std::int64_t y);
-
-  // Pixels the backend owns for the client area (a window surface), pushed
-  // after each change of size, so that painting needs no copy; the form
-  // paints into them, and repaints everything. While no pushed pixels have
-  // the client area's size, the form paints into pixels of its own.
-  void SetFramebuffer(TBitmapView pixels);
-
-  bool HasPendingPaint() const;
-  // Paints what was requested; returns the framebuffer rectangles written.
-  std::vector<TRect> PaintPending();
-  TConstBitmapView Framebuffer() const { return framebuffer_; }
+  // The window system's side (TWindowSide, backend.h), called by a backend.
+  void Show(int client_width, int client_height) final;
+  void SetClientSize(int client_width, int client_height) final;
+  void Activate() final;
+  void Deactivate() final;
+  void MouseDown(TMouseButton button, std::int64_t x, std::int64_t y) final;
+  void MouseMove(std::int64_t x, std::int64_t y) final;
+  void MouseUp(TMouseButton button, std::int64_t x, std::int64_t y) final;
+  void ReleaseButtonsUp(TShiftState down, std::int64_t x, std::int64_t y) final;
+  void SetFramebuffer(TBitmapView pixels) final;
+  bool HasPendingPaint() const final;
+  std::vector<TRect> PaintPending() final;
+  TConstBitmapView Framebuffer() const final { return framebuffer_; }
 
   // The control that a press at (x, y) would reach, or nullptr.
   TControl* ControlAt(std::int64_t x, std::int64_t y);
 
  private:
+  // Re-aligns every control to the current client area and heights.
+  void Realign();
   void Resize(int client_width, int client_height);
   void ChooseFramebuffer();
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "tests/support/paint_counter.h"
 #include "tests/support/window_fixture.h"
 
 namespace ondavel {
@@ -16,25 +17,17 @@ using namespace test_support;
 // A default window whose paints are counted per drawing area.
 class Drag : public testing::Test {
  protected:
-  void SetUp() override {
-    window_.Finish();
-    for (TPaintBox* box : {F().PaintBox1, F().PaintBox2, F().PaintBox3, F().PaintBox4,
-                           F().PaintBox5, F().PaintBox6}) {
-      auto paint = box->OnPaint;
-      box->OnPaint = [this, paint, box](TObject* sender) {
-        ++paints_[box->Name];
-        paint(sender);
-      };
-    }
-  }
-
+  void SetUp() override { window_.Finish(); }  // the first paints, not counted by PaintAll
   TForm1& F() { return window_.Form(); }
-  TForm1& W() { return window_.Form(); }
   void Play(const std::string& script) { window_.Play(Script(script)); }
-  std::map<std::string, int> PaintAll() {
-    paints_.clear();
-    W().PaintPending();
-    return paints_;
+  TPaintCounter::TCounts PaintAll() {
+    paints_.Clear();
+    F().PaintPending();
+    return paints_.Counts();
+  }
+  // What a drag in strip k repaints: that strip and the sum view, once each.
+  TPaintCounter::TCounts StripAndSum(int k) {
+    return {{F().StripOf(k)->Name, 1}, {F().SumView()->Name, 1}};
   }
 
   // Client position of a point in the drawing area of strip k.
@@ -43,8 +36,8 @@ class Drag : public testing::Test {
     return std::to_string(r.Left + x) + " " + std::to_string(r.Top + y);
   }
 
-  TScriptedWindow window_{kDefaultClientWidth, kDefaultClientHeight};
-  std::map<std::string, int> paints_;
+  TRenderedWindow window_{kDefaultClientWidth, kDefaultClientHeight};
+  TPaintCounter paints_{F()};
 };
 
 TEST_F(Drag, UpRaisesTheAmplitudeAndRightLowersThePhase) {
@@ -52,7 +45,7 @@ TEST_F(Drag, UpRaisesTheAmplitudeAndRightLowersThePhase) {
   Play("press " + At(2, 100, 40) + "\nmove " + At(2, 100, 21) + "\n");
   EXPECT_EQ(F().Harmonics[2].Amplitude, 1.25);
   EXPECT_EQ(F().Harmonics[2].Phase, 0.0);
-  EXPECT_EQ(PaintAll(), (std::map<std::string, int>{{"PaintBox1", 1}, {"PaintBox3", 1}}));
+  EXPECT_EQ(PaintAll(), StripAndSum(2));
 
   Play("move " + At(2, 239, 21) + "\n");
   EXPECT_EQ(F().Harmonics[2].Phase, -0.25);
@@ -61,7 +54,7 @@ TEST_F(Drag, UpRaisesTheAmplitudeAndRightLowersThePhase) {
     EXPECT_EQ(F().Harmonics[k].Amplitude, 1.0);
     EXPECT_EQ(F().Harmonics[k].Phase, 0.0);
   }
-  EXPECT_EQ(PaintAll(), (std::map<std::string, int>{{"PaintBox1", 1}, {"PaintBox3", 1}}));
+  EXPECT_EQ(PaintAll(), StripAndSum(2));
   // The strip shows the edited wave: phase -0.25 moves it 34.75 pixels right.
   const Picture expected =
       ReferenceWindow(kDefaultClientWidth, kDefaultClientHeight, F().Harmonics);
@@ -98,7 +91,7 @@ TEST_F(Drag, TheCaptureKeepsDeliveringMovesOutsideTheStrip) {
   Play("move " + At(4, 100, 38 + 3 * 76) + "\n");
   EXPECT_EQ(F().Harmonics[4].Amplitude, -2.0);
   Play("move -400 -1000\n");  // far outside the window, relative to the strip
-  EXPECT_EQ(F().LastX, -400 - F().PaintBox5->ClientRect().Left);
+  EXPECT_EQ(F().LastX, -400 - F().StripOf(4)->ClientRect().Left);
   // From 38 + 3 * 76 up to -1000 - 475 (the strip's top edge lies at 475).
   EXPECT_DOUBLE_EQ(F().Harmonics[4].Amplitude, -2.0 + (38 + 3 * 76 + 1000 + 475) / 76.0);
   // Released, the capture ends: moves over the strip without a button edit nothing.
@@ -114,7 +107,7 @@ TEST_F(Drag, ManySmallMovesAddUpToOneLargeOne) {
   for (int i = 1; i <= 300; ++i) steps += "move " + At(5, i, 70 - i % 2) + "\n";
   Play(steps + "release 0 0\n");
   const double many = F().Harmonics[5].Phase;
-  TScriptedWindow one(kDefaultClientWidth, kDefaultClientHeight);
+  TRenderedWindow one(kDefaultClientWidth, kDefaultClientHeight);
   const TRect r = one.Form().StripOf(5)->ClientRect();
   one.Play(Script("press " + std::to_string(r.Left) + " " + std::to_string(r.Top + 70) +
                   "\nmove " + std::to_string(r.Left + 300) + " " + std::to_string(r.Top + 70) +
@@ -136,11 +129,11 @@ TEST_F(Drag, FarApartCoordinatesNeitherOverflowNorStall) {
 
 TEST_F(Drag, AStripThatLostItsRowsIsNotEditedButTracksThePointer) {
   Play("press " + At(2, 100, 40) + "\nresize 558 20\n");  // strip panels 2 high
-  ASSERT_EQ(F().PaintBox3->Height(), 0);
+  ASSERT_EQ(F().StripOf(2)->Height(), 0);
   Play("move 150 5\n");
   EXPECT_EQ(F().Harmonics[2].Amplitude, 1.0);
   EXPECT_EQ(F().Harmonics[2].Phase, 0.0);
-  const TRect r = F().PaintBox3->ClientRect();
+  const TRect r = F().StripOf(2)->ClientRect();
   EXPECT_EQ(F().LastX, 150 - r.Left);
   EXPECT_EQ(F().LastY, 5 - r.Top);
 }

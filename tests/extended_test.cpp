@@ -360,9 +360,9 @@ TEST(SoftSine, GivesTheResultsRecordedFromFsin) {
 }
 
 TEST(Rows, BatchesAreTheRowsAtTheColumnPositions) {
-  // Whatever decides them, the batch rows are the single rows at the
-  // columns' positions, also for flat harmonics and where the double path
-  // cannot be used (a huge phase).
+  // Whatever decides them, the batch rows are the extended rules' rows at
+  // the columns' positions, also for flat harmonics and where the double
+  // path cannot be used (a huge phase).
   THarmonics h;
   ResetToDefaults(h);
   h[2] = THarmonic{0.0, 0.3};
@@ -375,12 +375,13 @@ TEST(Rows, BatchesAreTheRowsAtTheColumnPositions) {
         StripRows(h[k], k, width, height, 0, width, rows.data());
         for (std::int32_t x = 0; x < width; ++x)
           ASSERT_EQ(rows[static_cast<std::size_t>(x)],
-                    StripRow(h[k], k, ColumnPosition(x, width), height))
+                    rules::StripRow<Extended>(h[k], k, ColumnPosition(x, width), height))
               << "k " << k << ", column " << x << " of " << width << ", H " << height;
       }
       SumRows(h, width, height, 78, 0, width, rows.data());
       for (std::int32_t x = 0; x < width; ++x)
-        ASSERT_EQ(rows[static_cast<std::size_t>(x)], SumRow(h, ColumnPosition(x, width), height, 78))
+        ASSERT_EQ(rows[static_cast<std::size_t>(x)],
+                  rules::SumRow<Extended>(h, ColumnPosition(x, width), height, 78))
             << "column " << x << " of " << width << ", H " << height;
     }
   }

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "app/main_window.h"
 #include "tests/support/default_window.h"
+#include "tests/support/paint_counter.h"
 
 namespace ondavel {
 namespace {
@@ -19,22 +19,11 @@ class Flood : public testing::TestWithParam<int> {
   Flood() {
     form_.Show(test_support::kDefaultClientWidth, test_support::kDefaultClientHeight);
     form_.PaintPending();
-    // Count the paints each drawing area receives from here on.
-    for (TPaintBox* box : Areas()) {
-      box->OnPaint = [this, inner = box->OnPaint](TObject* sender) {
-        ++paints_[sender];
-        inner(sender);
-      };
-    }
-  }
-
-  std::vector<TPaintBox*> Areas() const {
-    return {form_.PaintBox1, form_.PaintBox2, form_.PaintBox3,
-            form_.PaintBox4, form_.PaintBox5, form_.PaintBox6};
+    paints_.Clear();  // count the paints each drawing area receives from here on
   }
 
   TForm1 form_;
-  std::map<TObject*, int> paints_;
+  test_support::TPaintCounter paints_{form_};
 };
 
 TEST_P(Flood, TenThousandMovesGiveOnePaintOfTheStripAndOneOfTheSumView) {
@@ -50,13 +39,13 @@ TEST_P(Flood, TenThousandMovesGiveOnePaintOfTheStripAndOneOfTheSumView) {
   EXPECT_NEAR(form_.Harmonics[k].Amplitude, 1.25, 1e-12);
 
   const std::vector<TRect> damage = form_.PaintPending();
-  for (TPaintBox* box : Areas()) {
-    const int expected = box == strip || box == form_.PaintBox1 ? 1 : 0;
+  for (TPaintBox* box : form_.DrawingAreas()) {
+    const int expected = box == strip || box == form_.SumView() ? 1 : 0;
     EXPECT_EQ(paints_[box], expected) << box->Name;
   }
   ASSERT_EQ(damage.size(), 2u);
   EXPECT_NE(std::find(damage.begin(), damage.end(), strip->VisibleRect()), damage.end());
-  EXPECT_NE(std::find(damage.begin(), damage.end(), form_.PaintBox1->VisibleRect()), damage.end());
+  EXPECT_NE(std::find(damage.begin(), damage.end(), form_.SumView()->VisibleRect()), damage.end());
 
   // Nothing is left to paint, and the next move paints the two areas again.
   EXPECT_FALSE(form_.HasPendingPaint());
@@ -64,7 +53,7 @@ TEST_P(Flood, TenThousandMovesGiveOnePaintOfTheStripAndOneOfTheSumView) {
   form_.MouseMove(x, y);
   EXPECT_EQ(form_.PaintPending().size(), 2u);
   EXPECT_EQ(paints_[strip], 2);
-  EXPECT_EQ(paints_[form_.PaintBox1], 2);
+  EXPECT_EQ(paints_[form_.SumView()], 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStrip, Flood, testing::Range(1, 6),

@@ -1,17 +1,54 @@
-// The canvas's portable 128-bit integer: worked cases that hold on every
-// target, and, where the compiler has a built-in 128-bit integer, random
-// operands of every size against it.
+// The portable integers wider than 64 bits: the software arithmetic's
+// unsigned helpers and the canvas's signed integer. Worked cases that hold on
+// every target, and, where the compiler has a built-in 128-bit integer,
+// random operands of every size against it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 
-#include "platform/int128.h"
+#include "base/int128.h"
 
 namespace ondavel {
 namespace {
 
 constexpr std::int64_t kTwo40 = std::int64_t{1} << 40;
+constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+
+bool Same(wide::U128 a, wide::U128 b) { return a.hi == b.hi && a.lo == b.lo; }
+
+TEST(Wide, ProductsDivisionAndCarriesAtTheTopOfTheRange) {
+  // (2^64 - 1)^2 = 2^128 - 2^65 + 1.
+  EXPECT_TRUE(Same(wide::MulWide(kAllOnes, kAllOnes), {kAllOnes - 1, 1}));
+  EXPECT_TRUE(Same(wide::MulWide(std::uint64_t{1} << 32, std::uint64_t{1} << 32), {1, 0}));
+  // 2^64 / 3, and a divisor with its top bit set (no normalising shift).
+  std::uint64_t remainder = 0;
+  EXPECT_EQ(wide::DivideWide(1, 0, 3, &remainder), 0x5555555555555555u);
+  EXPECT_EQ(remainder, 1u);
+  EXPECT_EQ(wide::DivideWide(kAllOnes - 1, kAllOnes, kAllOnes, &remainder), kAllOnes);
+  EXPECT_EQ(remainder, kAllOnes - 1);
+  std::uint64_t carry = 0;
+  EXPECT_TRUE(Same(wide::Add({kAllOnes, kAllOnes}, {0, 1}, &carry), {0, 0}));
+  EXPECT_EQ(carry, 1u);
+  EXPECT_TRUE(Same(wide::Add({0, kAllOnes}, {0, 1}, &carry), {1, 0}));
+  EXPECT_EQ(carry, 0u);
+  EXPECT_TRUE(Same(wide::Sub({1, 0}, {0, 1}), {0, kAllOnes}));
+}
+
+TEST(Wide, ShiftsKeepALostBitAsTheStickyBit) {
+  EXPECT_TRUE(Same(wide::ShiftRightSticky({0, 0b1011}, 2), {0, 0b11}));
+  EXPECT_TRUE(Same(wide::ShiftRightSticky({0, 0b1000}, 2), {0, 0b10}));
+  EXPECT_TRUE(Same(wide::ShiftRightSticky({1, 1}, 64), {0, 1}));
+  EXPECT_TRUE(Same(wide::ShiftRightSticky({2, 0}, 65), {0, 1}));
+  EXPECT_TRUE(Same(wide::ShiftRightSticky({0, 1}, 200), {0, 1}));
+  EXPECT_TRUE(Same(wide::ShiftRightSticky({0, 0}, 200), {0, 0}));
+  EXPECT_TRUE(Same(wide::ShiftLeft({0, 3}, 63), {1, std::uint64_t{1} << 63}));
+  EXPECT_TRUE(Same(wide::ShiftLeft({0, 3}, 128), {0, 0}));
+  EXPECT_EQ(wide::CountLeadingZeros({0, 1}), 127);
+  EXPECT_EQ(wide::CountLeadingZeros({1, 0}), 63);
+  EXPECT_TRUE(wide::Less({0, kAllOnes}, {1, 0}));
+  EXPECT_FALSE(wide::Less({1, 0}, {1, 0}));
+}
 
 TEST(Int128, ProductsWiderThan64BitsDivideBackExactly) {
   // (2^40 + 3)(2^40 + 5) = 2^80 + 2^43 + 15.
@@ -61,6 +98,26 @@ TEST(Int128, OrderAcrossTheSignAndTheHalves) {
 
 #if defined(__SIZEOF_INT128__)
 __extension__ typedef __int128 Builtin;
+__extension__ typedef unsigned __int128 UnsignedBuiltin;
+
+TEST(Wide, AgreesWithTheBuiltInTypeOnRandomOperands) {
+  std::mt19937_64 random(64);
+  auto operand = [&]() -> std::uint64_t { return random() >> (random() % 64); };
+  for (int i = 0; i < 200'000; ++i) {
+    const std::uint64_t a = operand(), b = operand();
+    const UnsignedBuiltin p = UnsignedBuiltin{a} * b;
+    const wide::U128 ours = wide::MulWide(a, b);
+    ASSERT_EQ(ours.hi, static_cast<std::uint64_t>(p >> 64)) << a << " * " << b;
+    ASSERT_EQ(ours.lo, static_cast<std::uint64_t>(p)) << a << " * " << b;
+    // The product divided by a divisor above its high half.
+    const std::uint64_t d = ours.hi + 1 + (operand() >> 1);
+    if (d <= ours.hi) continue;  // wrapped
+    std::uint64_t remainder = 0;
+    const std::uint64_t q = wide::DivideWide(ours.hi, ours.lo, d, &remainder);
+    ASSERT_EQ(q, static_cast<std::uint64_t>(p / d)) << a << " * " << b << " / " << d;
+    ASSERT_EQ(remainder, static_cast<std::uint64_t>(p % d)) << a << " * " << b << " % " << d;
+  }
+}
 
 TEST(Int128, AgreesWithTheBuiltInTypeOnRandomOperands) {
   std::mt19937_64 random(128);

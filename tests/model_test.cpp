@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -16,6 +17,19 @@ THarmonics Defaults() {
   THarmonics h;
   ResetToDefaults(h);
   return h;
+}
+
+// The row of one column, as a view asks for a sample: a run of one.
+int StripRowAt(const THarmonic& h, int k, int column, int width, int height) {
+  std::int32_t row = 0;
+  StripRows(h, k, width, height, column, 1, &row);
+  return row;
+}
+
+int SumRowAt(const THarmonics& h, int column, int width, int height, int scale) {
+  std::int32_t row = 0;
+  SumRows(h, width, height, scale, column, 1, &row);
+  return row;
 }
 
 TEST(Harmonics, StartZeroedAndResetToUnitAmplitudeAndZeroPhase) {
@@ -43,12 +57,12 @@ TEST(SampleGrid, ColumnsAndPositionsForWidth556) {
   EXPECT_EQ(SampleColumn(INT32_MAX, 10), INT32_MAX / 2);
 }
 
-TEST(StripRow, CrestAndTroughOfTheFirstHarmonicAtDefaults) {
+TEST(StripRows, CrestAndTroughOfTheFirstHarmonicAtDefaults) {
   const THarmonic h{1.0, 0.0};
   const int w = 556;
   const int height = 76;
-  std::vector<int> rows;
-  for (int x = 0; x < w; ++x) rows.push_back(StripRow(h, 1, ColumnPosition(x, w), height));
+  std::vector<int> rows(w);
+  StripRows(h, 1, w, height, 0, w, rows.data());
   EXPECT_EQ(rows[0], 38);
   EXPECT_EQ(*std::min_element(rows.begin(), rows.end()), 4);   // round(0.05 * 76)
   EXPECT_EQ(*std::max_element(rows.begin(), rows.end()), 72);  // round(0.95 * 76)
@@ -71,7 +85,7 @@ class StripRowCases : public testing::TestWithParam<RowCase> {};
 
 TEST_P(StripRowCases, LiesOnTheExpectedRow) {
   const RowCase& c = GetParam();
-  EXPECT_EQ(StripRow(c.harmonic, 1, ColumnPosition(c.column, 556), c.height), c.row) << c.what;
+  EXPECT_EQ(StripRowAt(c.harmonic, 1, c.column, 556, c.height), c.row) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,23 +110,25 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(StripRow, NegativeAmplitudeMirrorsTheCurveForEvenHeights) {
+TEST(StripRows, NegativeAmplitudeMirrorsTheCurveForEvenHeights) {
   for (int k = 1; k <= 5; ++k) {
-    for (int x = 0; x < 556; ++x) {
-      const double u = ColumnPosition(x, 556);
-      EXPECT_EQ(StripRow({-1.0, 0.0}, k, u, 76), 76 - StripRow({1.0, 0.0}, k, u, 76)) << x;
-    }
+    std::vector<int> up(556), down(556);
+    StripRows({1.0, 0.0}, k, 556, 76, 0, 556, up.data());
+    StripRows({-1.0, 0.0}, k, 556, 76, 0, 556, down.data());
+    for (int x = 0; x < 556; ++x) EXPECT_EQ(down[x], 76 - up[x]) << x;
   }
 }
 
-TEST(SumRow, TheCurveLeavesTheAreaExactlyNearItsPeaksAtDefaults) {
+TEST(SumRows, TheCurveLeavesTheAreaExactlyNearItsPeaksAtDefaults) {
   // W = 556, Hs = 238, P = 78: points outside rows 0..237 lie in columns
   // 13-25, 253-265, 291-303 and 531-543, reaching rows -20 and 258.
   const THarmonics h = Defaults();
   std::vector<int> outside;
   int lowest = 0, highest = 0;
+  std::vector<int> rows(556);
+  SumRows(h, 556, 238, 78, 0, 556, rows.data());
   for (int x = 0; x < 556; ++x) {
-    const int row = SumRow(h, ColumnPosition(x, 556), 238, 78);
+    const int row = rows[x];
     if (row < 0 || row >= 238) outside.push_back(x);
     lowest = std::min(lowest, row);
     highest = std::max(highest, row);
@@ -125,52 +141,52 @@ TEST(SumRow, TheCurveLeavesTheAreaExactlyNearItsPeaksAtDefaults) {
   EXPECT_EQ(highest, 258);
 }
 
-TEST(StripRow, PlainDoubleArithmeticWouldPutColumn139OneRowHigher) {
+TEST(StripRows, PlainDoubleArithmeticWouldPutColumn139OneRowHigher) {
   // The precision is real: the same rule in double rounds the other way.
   const double u = 278.0 / 556.0;
   const double row = std::nearbyint((0.5 - std::sin(6.283185307179586 * u) * (0.45 * 1.0)) * 91);
   EXPECT_EQ(row, 45.0);
-  EXPECT_EQ(StripRow({1.0, 0.0}, 1, u, 91), 46);
+  EXPECT_EQ(StripRowAt({1.0, 0.0}, 1, 139, 556, 91), 46);
 }
 
-TEST(SumRow, TheTwentyOneSamplesAtDefaults) {
+TEST(SumRows, TheTwentyOneSamplesAtDefaults) {
   const THarmonics h = Defaults();
   const std::vector<int> expected{119, 6,   120, 92,  119, 119, 121, 143, 120, 226, 119,
                                   6,   120, 92,  119, 119, 121, 143, 120, 226, 119};
   for (int j = 0; j < kSampleCount; ++j) {
     const int x = SampleColumn(556, j);
-    EXPECT_EQ(SumRow(h, ColumnPosition(x, 556), 238, 78), expected[j]) << "sample " << j;
+    EXPECT_EQ(SumRowAt(h, x, 556, 238, 78), expected[j]) << "sample " << j;
   }
 }
 
-TEST(SumRow, NarrowAreasPutTheSecondSampleAboveTheTop) {
+TEST(SumRows, NarrowAreasPutTheSecondSampleAboveTheTop) {
   const THarmonics h = Defaults();
   for (const auto& [width, column, row] : {std::tuple{118, 5, -11}, {118, 64, -11},
                                            {108, 5, -1}, {108, 59, -1}}) {
-    EXPECT_EQ(SumRow(h, ColumnPosition(column, width), 238, 78), row) << "W " << width;
+    EXPECT_EQ(SumRowAt(h, column, width, 238, 78), row) << "W " << width;
   }
 }
 
-TEST(SumRow, NoScaleGivesAFlatLineWhateverTheAmplitudes) {
+TEST(SumRows, NoScaleGivesAFlatLineWhateverTheAmplitudes) {
   THarmonics h = Defaults();
   h[3].Amplitude = 7.5;
-  for (int x : {0, 13, 100, 400}) EXPECT_EQ(SumRow(h, ColumnPosition(x, 556), 91, 0), 46);
+  for (int x : {0, 13, 100, 400}) EXPECT_EQ(SumRowAt(h, x, 556, 91, 0), 46);
 }
 
 TEST(Rows, ExtremeValuesSaturateOrFallOnTheZeroLine) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double u = ColumnPosition(69, 556);  // near a crest of harmonic 1
-  EXPECT_EQ(StripRow({1e300, 0.0}, 1, u, 76), INT32_MIN);
-  EXPECT_EQ(StripRow({-1e300, 0.0}, 1, u, 76), INT32_MAX);
+  const int x = 69;  // of 556: near a crest of harmonic 1
+  EXPECT_EQ(StripRowAt({1e300, 0.0}, 1, x, 556, 76), INT32_MIN);
+  EXPECT_EQ(StripRowAt({-1e300, 0.0}, 1, x, 556, 76), INT32_MAX);
   // inf * sin(0) is not a number: the zero line 91 div 2 = 45, not round(45.5).
-  EXPECT_EQ(StripRow({inf, 0.0}, 1, 0.0, 91), 45);
-  EXPECT_EQ(StripRow({nan, 0.0}, 1, u, 91), 45);
-  EXPECT_EQ(StripRow({1.0, inf}, 1, u, 91), 45);
-  EXPECT_EQ(StripRow({1.0, nan}, 1, u, 91), 45);
+  EXPECT_EQ(StripRowAt({inf, 0.0}, 1, 0, 556, 91), 45);
+  EXPECT_EQ(StripRowAt({nan, 0.0}, 1, x, 556, 91), 45);
+  EXPECT_EQ(StripRowAt({1.0, inf}, 1, x, 556, 91), 45);
+  EXPECT_EQ(StripRowAt({1.0, nan}, 1, x, 556, 91), 45);
   // Phases beyond 2^63 / 2pi are reduced exactly: still a sine, within +-1.
   for (double phase : {1e19, -1e19, 1e300, 0x1p62}) {
-    const int row = StripRow({1.0, phase}, 1, u, 76);
+    const int row = StripRowAt({1.0, phase}, 1, x, 556, 76);
     EXPECT_GE(row, 4) << phase;
     EXPECT_LE(row, 72) << phase;
   }
@@ -178,7 +194,7 @@ TEST(Rows, ExtremeValuesSaturateOrFallOnTheZeroLine) {
   // +infinity and its row to the top limit.
   THarmonics h = Defaults();
   h[2].Amplitude = inf;
-  EXPECT_EQ(SumRow(h, u, 238, 78), INT32_MIN);
+  EXPECT_EQ(SumRowAt(h, x, 556, 238, 78), INT32_MIN);
   EXPECT_EQ(RoundRow(Extended(2147483647.5), 10), INT32_MAX);
   EXPECT_EQ(RoundRow(Extended(-2147483648.5), 10), INT32_MIN);
   EXPECT_EQ(RoundRow(Extended(2.5), 10), 2);
@@ -201,13 +217,11 @@ TEST(ExtendedSine, LargeArgumentsAreReducedNotReturned) {
 TEST(ColumnPosition, IsAnExtendedQuotientRoundedToDouble) {
   // From W = 2051 on, a plain double division differs for some columns.
   EXPECT_EQ(ColumnPosition(115, 2051), 0.11214041930765481);
-  EXPECT_NE(230.0 / 2051.0, 0.11214041930765481);
 }
 
 TEST(AddRatio, TheQuotientAndSumAreExtendedThenRoundedToDouble) {
   // 0.1 + (-999 / 76): carried in double, the last bit differs.
   EXPECT_EQ(AddRatio(0.1, -999, 76), -13.044736842105262);
-  EXPECT_NE(0.1 + (-999.0 / 76.0), -13.044736842105262);
 }
 
 TEST(AddRatio, DragStepsAreExactWhereTheQuotientIs) {

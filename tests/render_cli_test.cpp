@@ -9,71 +9,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/child_process.h"
-#include "tests/support/default_window.h"
+#include "tests/render_cli_fixture.h"
 
 namespace ondavel {
 namespace {
-
-namespace fs = std::filesystem;
-using test_support::RunChild;
-using test_support::TChildOptions;
-using test_support::TChildResult;
-
-// Limits that only a runaway breaks: the slowest case here takes well under a
-// second, and a render of the default window needs a few MiB besides the
-// sanitizers' own.
-constexpr double kTimeLimitSeconds = 60.0;
-constexpr long kMemoryLimitKiB = 256 * 1024;
-
-// The default window as ondavel-render prints it: "558x630" in the help, and
-// a PPM of 3 bytes a pixel after its header.
-const std::string kDefaultSize = std::to_string(test_support::kDefaultClientWidth) + "x" +
-                                 std::to_string(test_support::kDefaultClientHeight);
-const std::string kDefaultPpmHeader = "P6\n" + std::to_string(test_support::kDefaultClientWidth) +
-                                      " " + std::to_string(test_support::kDefaultClientHeight) +
-                                      "\n255\n";
-const std::size_t kDefaultPpmSize =
-    kDefaultPpmHeader.size() + std::size_t{3} * test_support::kDefaultClientWidth *
-                                   test_support::kDefaultClientHeight;
-
-class RenderCli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("ondavel-render-cli-") + info->name() + "-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Write(const std::string& name, const std::string& bytes) const {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
-  static TChildResult Render(std::vector<std::string> args, TChildOptions options = {},
-                             const char* program = ONDAVEL_RENDER_BIN) {
-    args.insert(args.begin(), program);
-    options.time_limit_seconds = kTimeLimitSeconds;
-    return RunChild(args, options);
-  }
-
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  fs::path dir_;
-};
 
 void ExpectRefused(const TChildResult& r, const std::string& line, const std::string& expected) {
   EXPECT_TRUE(r.finished) << "still running after " << kTimeLimitSeconds << " s";
@@ -101,6 +44,8 @@ const std::string kWords = "one of resize, activate, deactivate, press, move, re
 
 const THostileScript kHostileScripts[] = {
     {"unknown word", "paint\njump 1 2\n", "line 2: ", kWords.c_str()},
+    {"malformed after blank and comment lines", "paint\n# fine\n\nmove 1\n", "line 4: ",
+     kMove.c_str()},
     {"word in capitals", "PAINT\n", "line 1: ", kWords.c_str()},
     {"missing coordinate", "press 10\n", "line 1: ", kPress.c_str()},
     {"missing height", "# comment\n\nresize 10\n", "line 3: ", kResize.c_str()},
@@ -403,6 +348,9 @@ TEST_F(RenderCli, UnusualButValidScriptsAreRendered) {
   }
   // A client area without pixels is a PPM header alone.
   EXPECT_EQ(Read(dir_ / "out.ppm"), "P6\n0 0\n255\n");
+  const fs::path narrow = dir_ / "narrow.ppm";
+  EXPECT_EQ(Render({"--size", "0x40", "--out", narrow}).exit_code, 0);
+  EXPECT_EQ(Read(narrow), "P6\n0 40\n255\n");
 }
 
 TEST_F(RenderCli, AMillionMovesFinish) {

@@ -60,12 +60,9 @@ std::vector<TPixel> RepaintedAfterChange(const TCase& c, TInvalidate what) {
   form.PaintPending();
   SetAll(form, c.after);
   if (what == TInvalidate::Panels) {
-    for (TPanel* p : {form.Panel1, form.Panel2, form.Panel3, form.Panel4, form.Panel5, form.Panel6})
-      p->Invalidate();
+    for (TPanel* p : form.Panels()) p->Invalidate();
   } else {
-    for (TPaintBox* b : {form.PaintBox1, form.PaintBox2, form.PaintBox3, form.PaintBox4,
-                         form.PaintBox5, form.PaintBox6})
-      b->Invalidate();
+    for (TPaintBox* b : form.DrawingAreas()) b->Invalidate();
   }
   form.PaintPending();
   return form.Framebuffer().Pixels();

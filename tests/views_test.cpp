@@ -18,10 +18,10 @@ struct AreaView {
 };
 
 AreaView Render(int width, int height, const std::string& script, int strip /* 0: sum */) {
-  TScriptedWindow w(width, height);
+  TRenderedWindow w(width, height);
   w.Play(Script(script));
   const Picture p = ToPicture(w.Finish());
-  const TPaintBox* box = strip == 0 ? w.Form().PaintBox1 : w.Form().StripOf(strip);
+  const TPaintBox* box = strip == 0 ? w.Form().SumView() : w.Form().StripOf(strip);
   const TRect r = box->ClientRect();
   return AreaView{p, static_cast<int>(r.Left), static_cast<int>(r.Top)};
 }

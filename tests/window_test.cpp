@@ -1,10 +1,11 @@
 // The main window's layout, resize rule, frames and repaints, through the
-// offscreen window that ondavel-render uses.
+// in-memory backend that ondavel-render uses.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <vector>
 
+#include "tests/support/paint_counter.h"
 #include "tests/support/window_fixture.h"
 
 namespace ondavel {
@@ -24,18 +25,19 @@ class ResizeRule : public testing::TestWithParam<Heights> {};
 
 TEST_P(ResizeRule, StripsTakeAnEighthEachAndTheSumViewTheRest) {
   const Heights c = GetParam();
-  TScriptedWindow w(kDefaultClientWidth, c.client);
+  TRenderedWindow w(kDefaultClientWidth, c.client);
   TForm1& f = w.Form();
-  for (TPanel* strip : {f.Panel2, f.Panel5, f.Panel4, f.Panel3, f.Panel6}) {
+  for (int k = 1; k <= 5; ++k) {
+    const TPanel* strip = f.StripPanelOf(k);
     EXPECT_EQ(strip->Height(), c.strip_panel) << strip->Name;
     EXPECT_EQ(strip->Width(), kDefaultClientWidth) << strip->Name;
+    EXPECT_EQ(f.StripOf(k)->Height(), c.strip_panel - 2) << f.StripOf(k)->Name;
   }
-  EXPECT_EQ(f.Panel1->Height(), c.sum_panel);
-  EXPECT_EQ(f.PaintBox1->Width(), 556);
-  EXPECT_EQ(f.PaintBox1->Height(), c.sum_panel - 2);
-  EXPECT_EQ(f.PaintBox2->Height(), c.strip_panel - 2);
+  EXPECT_EQ(f.SumPanel()->Height(), c.sum_panel);
+  EXPECT_EQ(f.SumView()->Width(), 556);
+  EXPECT_EQ(f.SumView()->Height(), c.sum_panel - 2);
   // The last strip sits on the bottom edge.
-  EXPECT_EQ(f.Panel6->Top() + f.Panel6->Height(), c.client);
+  EXPECT_EQ(f.StripPanelOf(5)->Top() + f.StripPanelOf(5)->Height(), c.client);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClientHeights, ResizeRule,
@@ -47,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(ClientHeights, ResizeRule,
 
 // From top to bottom: sum view, then the strips of harmonics 1 to 5.
 void ExpectStripOrder(TForm1& f, const char* when) {
-  const std::vector<TPanel*> order{f.Panel1, f.Panel2, f.Panel5, f.Panel4, f.Panel3, f.Panel6};
+  const auto order = f.Panels();
   for (std::size_t i = 1; i < order.size(); ++i) {
     EXPECT_EQ(order[i]->Top(), order[i - 1]->Top() + order[i - 1]->Height())
         << when << ": " << order[i]->Name << " does not follow " << order[i - 1]->Name;
@@ -56,7 +58,7 @@ void ExpectStripOrder(TForm1& f, const char* when) {
 }
 
 TEST(Layout, StripsKeepTheirOrderThroughTinyAndZeroHeights) {
-  TScriptedWindow w(kDefaultClientWidth, kDefaultClientHeight);
+  TRenderedWindow w(kDefaultClientWidth, kDefaultClientHeight);
   TForm1& f = w.Form();
   ExpectStripOrder(f, "at start");
   for (int height : {15, 9, 7, 0, 3, 12, 630, 0, 1000}) {
@@ -66,43 +68,43 @@ TEST(Layout, StripsKeepTheirOrderThroughTinyAndZeroHeights) {
   }
   // Below 8 the strips are 0 high and the sum panel is the whole client.
   w.Form().SetClientSize(kDefaultClientWidth, 7);
-  EXPECT_EQ(f.Panel2->Height(), 0);
-  EXPECT_EQ(f.Panel1->Height(), 7);
+  EXPECT_EQ(f.StripPanelOf(1)->Height(), 0);
+  EXPECT_EQ(f.SumPanel()->Height(), 7);
   // Grown again, the window is the one a fresh start shows.
   w.Form().SetClientSize(kDefaultClientWidth, kDefaultClientHeight);
-  TScriptedWindow fresh(kDefaultClientWidth, kDefaultClientHeight);
+  TRenderedWindow fresh(kDefaultClientWidth, kDefaultClientHeight);
   EXPECT_EQ(Difference(ToPicture(fresh.Finish()), ToPicture(w.Finish())), "");
 }
 
 TEST(Layout, AStripPanelWithNoInsideKeepsItsAreaOutOfSight) {
-  TScriptedWindow w(kDefaultClientWidth, kDefaultClientHeight);
+  TRenderedWindow w(kDefaultClientWidth, kDefaultClientHeight);
   TForm1& f = w.Form();
   w.Form().SetClientSize(kDefaultClientWidth, 12);  // strip panels 1 high: no row inside the frame
-  EXPECT_EQ(f.Panel2->Height(), 1);
-  EXPECT_EQ(f.PaintBox2->Height(), 76);  // kept, never negative
-  EXPECT_TRUE(f.PaintBox2->VisibleRect().IsEmpty());
+  EXPECT_EQ(f.StripPanelOf(1)->Height(), 1);
+  EXPECT_EQ(f.StripOf(1)->Height(), 76);  // kept, never negative
+  EXPECT_TRUE(f.StripOf(1)->VisibleRect().IsEmpty());
   // A press there reaches the panel, not the area.
-  const int y = f.Panel2->Top();
-  EXPECT_EQ(w.Form().ControlAt(100, y), f.Panel2);
+  const int y = f.StripPanelOf(1)->Top();
+  EXPECT_EQ(w.Form().ControlAt(100, y), f.StripPanelOf(1));
 }
 
 TEST(Layout, TheSumViewIsRedrawnWithTheNewScaleWhenOnlyTheStripsChange) {
   // 635 and 640 both leave the sum panel 240 high, but the strip panels go
   // from 79 to 80, which is the sum view's scale.
-  TScriptedWindow w(kDefaultClientWidth, 635);
+  TRenderedWindow w(kDefaultClientWidth, 635);
   const Picture at79 = ToPicture(w.Finish());
   w.Form().SetClientSize(kDefaultClientWidth, 640);
   const Picture at80 = ToPicture(w.Finish());
-  TScriptedWindow fresh(kDefaultClientWidth, 640);
+  TRenderedWindow fresh(kDefaultClientWidth, 640);
   EXPECT_EQ(Difference(ToPicture(fresh.Finish()), at80), "");
   EXPECT_NE(Difference(at79, at80), "");
 }
 
 TEST(Frames, EveryPanelHasARaisedFrameWithTheShadowWinningTheCorners) {
-  TScriptedWindow w(kDefaultClientWidth, kDefaultClientHeight);
+  TRenderedWindow w(kDefaultClientWidth, kDefaultClientHeight);
   const Picture p = ToPicture(w.Finish());
   TForm1& f = w.Form();
-  for (TPanel* panel : {f.Panel1, f.Panel2, f.Panel5, f.Panel4, f.Panel3, f.Panel6}) {
+  for (TPanel* panel : f.Panels()) {
     const int l = panel->Left(), t = panel->Top();
     const int r = l + panel->Width() - 1, b = t + panel->Height() - 1;
     EXPECT_EQ(p.At(l, t), kHighlight) << panel->Name;
@@ -117,9 +119,9 @@ TEST(Frames, EveryPanelHasARaisedFrameWithTheShadowWinningTheCorners) {
 }
 
 TEST(Frames, APanelOnePixelHighIsAllShadow) {
-  TScriptedWindow w(kDefaultClientWidth, 12);
+  TRenderedWindow w(kDefaultClientWidth, 12);
   const Picture p = ToPicture(w.Finish());
-  const int y = w.Form().Panel6->Top();
+  const int y = w.Form().StripPanelOf(5)->Top();
   for (int x : {0, 1, 300, 557}) EXPECT_EQ(p.At(x, y), kShadow) << x;
 }
 
@@ -138,7 +140,7 @@ TEST(Window, WholeRendersMatchTheReferencePicture) {
       {558, 16, ""},                                    // strip areas 0 high
   };
   for (const Case& c : cases) {
-    TScriptedWindow w(c.width, c.height);
+    TRenderedWindow w(c.width, c.height);
     w.Play(Script(c.script));
     const Picture actual = ToPicture(w.Finish());
     EXPECT_EQ(Difference(ReferenceWindow(c.width, c.height, w.Form().Harmonics), actual), "")
@@ -147,7 +149,7 @@ TEST(Window, WholeRendersMatchTheReferencePicture) {
 }
 
 TEST(Window, TheFirstActivationSetsTheDefaultsBeforeTheFirstPaint) {
-  TScriptedWindow w(kDefaultClientWidth, kDefaultClientHeight);
+  TRenderedWindow w(kDefaultClientWidth, kDefaultClientHeight);
   TForm1& f = w.Form();
   EXPECT_TRUE(f.Initialised);
   for (int k = 1; k <= 5; ++k) {
@@ -157,26 +159,21 @@ TEST(Window, TheFirstActivationSetsTheDefaultsBeforeTheFirstPaint) {
 }
 
 TEST(Window, RepaintRequestsAreMergedIntoOnePaint) {
-  TScriptedWindow w(kDefaultClientWidth, kDefaultClientHeight);
+  TRenderedWindow w(kDefaultClientWidth, kDefaultClientHeight);
   w.Finish();
-  int paints = 0;
-  auto counted = w.Form().PaintBox1->OnPaint;
-  w.Form().PaintBox1->OnPaint = [&](TObject* sender) {
-    ++paints;
-    counted(sender);
-  };
-  for (int i = 0; i < 50; ++i) w.Form().PaintBox1->Invalidate();
+  TPaintCounter paints(w.Form());
+  for (int i = 0; i < 50; ++i) w.Form().SumView()->Invalidate();
   w.Form().PaintPending();
   w.Form().PaintPending();
-  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(paints.Counts(), (TPaintCounter::TCounts{{w.Form().SumView()->Name, 1}}));
 }
 
 TEST(Window, PaintHandlersIgnoreASenderThatIsNotADrawingArea) {
-  TScriptedWindow w(kDefaultClientWidth, kDefaultClientHeight);
+  TRenderedWindow w(kDefaultClientWidth, kDefaultClientHeight);
   const Picture before = ToPicture(w.Finish());
   TForm1& f = w.Form();
-  f.PaintBox1Paint(f.Panel1);
-  f.PaintBox2Paint(f.Panel2);
+  f.PaintBox1Paint(f.SumPanel());
+  f.PaintBox2Paint(f.StripPanelOf(1));
   f.PaintBox2Paint(nullptr);
   EXPECT_EQ(Difference(before, ToPicture(w.Finish())), "");
 }

@@ -14,17 +14,26 @@
 
 namespace ondavel {
 
-// row(u) gives the pixel row of the plotted value at position u;
-// column_rows(first, count, rows) the rows of columns first .. first + count
-// - 1 at once (the same as row at their positions, computed faster).
-template <class RowAt, class ColumnRows>
-void PaintPlot(TCanvas& canvas, std::int32_t width, std::int32_t height, RowAt row,
-               ColumnRows column_rows, bool join_samples) {
+// column_rows(first, count, rows) gives the pixel rows of the plotted value
+// in columns first .. first + count - 1; the curve asks for runs of columns,
+// and a sample is the row of its column.
+template <class ColumnRows>
+void PaintPlot(TCanvas& canvas, std::int32_t width, std::int32_t height, ColumnRows column_rows,
+               bool join_samples) {
   const std::int32_t zero = ZeroLine(height);
 
   canvas.Pen.Color = clGray;
   canvas.MoveTo(0, zero);
   canvas.LineTo(width, zero);
+
+  // Each sample's row is found once, for its square and stem and for the
+  // sum view's joining line: the curve's row where the sample lies on one
+  // of its columns (the sample columns rise with j), a run of one column
+  // otherwise (the last sample, in column W).
+  std::int32_t sample_x[kSampleCount];
+  std::int32_t sample_y[kSampleCount];
+  for (int j = 0; j < kSampleCount; ++j) sample_x[j] = SampleColumn(width, j);
+  int next_sample = 0;
 
   // Every step of the curve leaves its end pixel undrawn, so the curve's own
   // point in the last column is never set.
@@ -42,16 +51,11 @@ void PaintPlot(TCanvas& canvas, std::int32_t width, std::int32_t height, RowAt r
         canvas.LineTo(x, rows[i]);
       }
     }
+    for (; next_sample < kSampleCount && sample_x[next_sample] - first < count; ++next_sample)
+      sample_y[next_sample] = rows[sample_x[next_sample] - first];
   }
-
-  // Each sample's row is found once, for its square and stem and for the
-  // sum view's joining line.
-  std::int32_t sample_x[kSampleCount];
-  std::int32_t sample_y[kSampleCount];
-  for (int j = 0; j < kSampleCount; ++j) {
-    sample_x[j] = SampleColumn(width, j);
-    sample_y[j] = row(ColumnPosition(sample_x[j], width));
-  }
+  for (; next_sample < kSampleCount; ++next_sample)
+    column_rows(sample_x[next_sample], 1, &sample_y[next_sample]);
 
   // The stem starts at the sample point, the lower right of the square's four
   // inside pixels, so it is drawn over the square's filled inside.

@@ -8,7 +8,6 @@ void PaintStripView(TCanvas& canvas, std::int32_t width, std::int32_t height, in
                     const THarmonic& harmonic) {
   PaintPlot(
       canvas, width, height,
-      [&](double u) { return StripRow(harmonic, k, u, height); },
       [&](std::int32_t first, std::int32_t count, std::int32_t* rows) {
         StripRows(harmonic, k, width, height, first, count, rows);
       },

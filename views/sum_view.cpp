@@ -8,7 +8,6 @@ void PaintSumView(TCanvas& canvas, std::int32_t width, std::int32_t height, std:
                   const THarmonics& harmonics) {
   PaintPlot(
       canvas, width, height,
-      [&](double u) { return SumRow(harmonics, u, height, scale); },
       [&](std::int32_t first, std::int32_t count, std::int32_t* rows) {
         SumRows(harmonics, width, height, scale, first, count, rows);
       },

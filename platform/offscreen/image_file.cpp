@@ -13,6 +13,20 @@
 
 namespace ondavel {
 
+namespace {
+
+// Row y as 8-bit R, G, B triples; out holds 3 * width bytes.
+void RowToRgb(TConstBitmapView image, int y, unsigned char* out) {
+  const TPixel* src = image.Row(y);
+  for (int x = 0; x < image.Width(); ++x) {
+    out[3 * x + 0] = static_cast<unsigned char>(src[x] >> 16);
+    out[3 * x + 1] = static_cast<unsigned char>(src[x] >> 8);
+    out[3 * x + 2] = static_cast<unsigned char>(src[x]);
+  }
+}
+
+}  // namespace
+
 #if ONDAVEL_HAVE_PNG
 namespace {
 
@@ -76,15 +90,6 @@ bool EncodePng(TConstBitmapView image, TPngContext& context, std::vector<unsigne
 
 }  // namespace
 #endif
-
-void RowToRgb(TConstBitmapView image, int y, unsigned char* out) {
-  const TPixel* src = image.Row(y);
-  for (int x = 0; x < image.Width(); ++x) {
-    out[3 * x + 0] = static_cast<unsigned char>(src[x] >> 16);
-    out[3 * x + 1] = static_cast<unsigned char>(src[x] >> 8);
-    out[3 * x + 2] = static_cast<unsigned char>(src[x]);
-  }
-}
 
 bool WritePpm(TConstBitmapView image, std::FILE* out, std::string& reason,
               const TRowProgress& progress) {

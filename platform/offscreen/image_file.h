@@ -23,7 +23,4 @@ bool WritePpm(TConstBitmapView image, std::FILE* out, std::string& reason,
 bool WritePng(TConstBitmapView image, std::FILE* out, std::string& reason,
               const TRowProgress& progress = {});
 
-// Row y as 8-bit R, G, B triples; out holds 3 * width bytes.
-void RowToRgb(TConstBitmapView image, int y, unsigned char* out);
-
 }  // namespace ondavel

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/application.h"
+#include "platform/backend.h"
 
 namespace ondavel {
 

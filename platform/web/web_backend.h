@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/application.h"
+#include "platform/backend.h"
 #include "platform/web/canvas_pixels.h"
 #include "platform/form.h"
 #include "platform/geometry.h"

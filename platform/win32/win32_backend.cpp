@@ -1,27 +1,28 @@
-// The Windows backend: a native window through the Win32 API and GDI.
-//
-// What it does:
-//   - a window class and one top-level window whose client area has the
-//     form's size (AdjustWindowRectExForDpi), the caption, the icon (the
-//     program's icon resource, else the form's picture);
-//   - the window shown as the launcher asks (nCmdShow): normal, maximised,
-//     or minimised with the client size kept until it is first restored;
-//   - the form's framebuffer is a 32-bit top-down DIB section, put on
-//     screen in WM_PAINT (BeginPaint) for the damaged rectangles only;
-//   - left, right and middle buttons, with SetCapture while any is held, so
-//     that moves keep coming outside the window (negative coordinates too);
-//     a capture taken away (WM_CAPTURECHANGED) releases the held buttons;
-//   - activation (WM_ACTIVATE), resizing (WM_SIZE; minimising changes
-//     nothing), closing (WM_CLOSE, WM_DESTROY: exit code 0);
-//   - every message waiting is handled before the form paints, so a burst
-//     of moves is painted once;
-//   - high density: per-monitor DPI aware (the manifest); each client pixel
-//     is an N x N block, N = ScaleForDpi(the window's DPI), the pointer is
-//     mapped back by rounding down; WM_DPICHANGED takes the new N and the
-//     suggested position, keeping the client size in client pixels;
-//   - a start that fails (no window class, no window) is a message box and
-//     exit code 1.
-// What it does not: the keyboard (the window takes none), menus, timers.
+// The Windows backend (win32_backend.h): a native window through the Win32
+// API and GDI only. What it does and does not do, beside the other backends'
+// lists (backend.h):
+//  [x] caption as the window's title; the program's icon resource (else the
+//      form's picture) for the window and the task bar
+//  [x] close: WM_CLOSE and WM_DESTROY end the loop, exit code 0
+//  [x] waiting for events: Step(true) sleeps in GetMessageW until one comes;
+//      every message waiting is handled before the form paints, so a burst
+//      of moves is painted once
+//  [x] framebuffer: a 32-bit top-down DIB section, whose pixels are laid out
+//      as the form's, put on screen in WM_PAINT (BeginPaint) for the damaged
+//      rectangles only
+//  [x] scale: per-monitor DPI aware (the manifest); each client pixel an
+//      N x N block, N = ScaleForDpi(the window's DPI); on WM_DPICHANGED the
+//      new N and the suggested position, the client size kept
+//  [x] capture outside the window: SetCapture while any button is held, so
+//      that moves keep coming outside the window (negative ones too)
+//  [x] lost releases: the buttons held at each move are handed over, and a
+//      capture taken away (WM_CAPTURECHANGED) releases them
+//  [x] shown as the launcher asks (nCmdShow): normal, maximised, or
+//      minimised, the client size kept until first restored
+//  [x] no window: a failed start (no window class, no window) is a message
+//      box (a program of the window subsystem has no standard error) and
+//      Open gives false
+//  [ ] the keyboard, menus, timers: the window takes none
 #include "platform/win32/win32_backend.h"
 
 #ifndef NOMINMAX
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include "platform/color.h"
+#include "platform/form.h"
 #include "platform/win32/utf16.h"
 
 namespace ondavel {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "model/row_rules.h"
 #include "tests/support/line_rule.h"
 
 namespace ondavel::test_support {
@@ -102,11 +103,14 @@ Picture ReferenceWindow(int width, int height, const THarmonics& harmonics) {
   const int sum_height = height - 5 * strip;
 
   const Area sum = Panel(p, 0, sum_height);
-  Plot(p, sum, [&](double u) { return SumRow(harmonics, u, sum.height, strip); }, true);
+  Plot(p, sum, [&](double u) { return rules::SumRow<Extended>(harmonics, u, sum.height, strip); },
+       true);
 
   for (int k = 1; k <= 5; ++k) {
     const Area area = Panel(p, sum_height + (k - 1) * strip, strip);
-    Plot(p, area, [&](double u) { return StripRow(harmonics[k], k, u, area.height); }, false);
+    Plot(p, area,
+         [&](double u) { return rules::StripRow<Extended>(harmonics[k], k, u, area.height); },
+         false);
   }
   return p;
 }

@@ -1,6 +1,7 @@
-// ondavel-render: builds the program's window on an offscreen surface, plays a
-// script of window events, and writes the client area as a picture (PNG, PPM,
-// or an animated GIF with a frame for each paint). See HelpText().
+// ondavel-render: shows the program's window in memory (the offscreen
+// backend, platform/offscreen), plays a script of window events, and writes
+// the client area as a picture (PNG, PPM, or an animated GIF with a frame for
+// each paint). See HelpText().
 #ifndef __wasi__
 #include <csignal>
 #endif
@@ -10,14 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "platform/offscreen/gif_writer.h"
 #include "platform/offscreen/image_file.h"
+#include "platform/offscreen/offscreen_window.h"
+#include "platform/offscreen/script.h"
 #include "tools/render/options.h"
 #include "tools/render/output_file.h"
 #include "tools/render/progress.h"
-#include "tools/render/script.h"
 #include "tools/render/script_file.h"
-#include "tools/render/scripted_window.h"
 #ifdef _WIN32
 #include "platform/win32/utf16.h"
 #endif
@@ -36,10 +38,24 @@ int Fail(int code, const std::string& message) {
 
 std::string ScriptName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
+// The program's main window, shown in memory; a script's set lines give a
+// harmonic new values.
+struct TRenderedWindow {
+  explicit TRenderedWindow(const TRenderOptions& options)
+      : window(form, options.width, options.height) {
+    window.OnSet = [this](const TScriptEvent& e) {
+      form.SetHarmonic(e.harmonic, {e.amplitude, e.phase});
+    };
+  }
+  TForm1 form;
+  TOffscreenWindow window;
+};
+
 // Plays the script and writes the window after it, as PNG or PPM.
 bool WriteStill(const TRenderOptions& options, const std::vector<TScriptEvent>& events,
                 TOutputFile& out, TProgress& progress, std::string& reason) {
-  TScriptedWindow window(options.width, options.height);
+  TRenderedWindow shown(options);
+  TOffscreenWindow& window = shown.window;
   progress.SetStage("playing the script");
   for (std::size_t i = 0; i < events.size(); ++i) {
     window.Play(events[i]);
@@ -56,7 +72,8 @@ bool WriteStill(const TRenderOptions& options, const std::vector<TScriptEvent>& 
 bool WriteAnimation(const TRenderOptions& options, const std::vector<TScriptEvent>& events,
                     const TFrameSizes& sizes, TOutputFile& out, TProgress& progress,
                     std::string& reason) {
-  TScriptedWindow window(options.width, options.height);
+  TRenderedWindow shown(options);
+  TOffscreenWindow& window = shown.window;
   TGifWriter gif;
   if (!gif.Begin(out.Stream(), sizes.max_width, sizes.max_height,
                  DelayCentiseconds(options.delay_ms), reason))

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <optional>
 
-#include "tools/render/script.h"
+#include "platform/offscreen/script.h"
 
 namespace ondavel {
 

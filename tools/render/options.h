@@ -10,6 +10,10 @@ namespace ondavel {
 
 enum class TImageFormat { Png, Ppm, Gif };
 
+inline constexpr int kDefaultDelayMs = 100;
+// A GIF stores delays as hundredths of a second in 16 bits.
+inline constexpr int kMaxDelayMs = 655350;
+
 struct TRenderOptions {
   enum Action { Render, Help, Version };
   Action action = Render;
@@ -18,12 +22,8 @@ struct TRenderOptions {
   std::string script_path;  // empty: no script; "-": standard input
   std::string out_path;     // "-": standard output
   TImageFormat format = TImageFormat::Png;
-  int delay_ms = 100;       // between GIF frames
+  int delay_ms = kDefaultDelayMs;  // between GIF frames
 };
-
-inline constexpr int kDefaultDelayMs = 100;
-// A GIF stores delays as hundredths of a second in 16 bits.
-inline constexpr int kMaxDelayMs = 655350;
 
 // Reads the arguments after the program's name. False with a one-line
 // message on a usage error.

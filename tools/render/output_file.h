@@ -35,6 +35,21 @@ class TOutputFile {
   void Abandon();
 
  private:
+  // Committing and abandoning are the same everywhere (output_file.cpp);
+  // opening, and the steps below, are the system's (output_file_posix.cpp,
+  // output_file_wasi.cpp, output_file_win32.cpp).
+  // Makes the written data durable before the rename puts it in place; false
+  // with errno set when it cannot.
+  static bool SyncToDisk(std::FILE* stream);
+  // The temporary file is gone (renamed or removed): nothing is left for an
+  // interrupting signal to remove.
+  static void TemporaryGone();
+  // Puts the complete temporary file in the target's place, replacing it;
+  // false with errno set when it cannot.
+  static bool PutInPlace(const std::string& temporary, const std::string& target);
+  static void RemoveFile(const std::string& path);
+  static std::string Reason(int error_number);
+
   std::FILE* stream_ = nullptr;
   std::string name_;
   std::string target_;     // the file the temporary file replaces

@@ -1,21 +1,14 @@
-// TOutputFile where the system is WASI (the wasm32 build): no signals, no
-// permissions, no symbolic links to follow and no temporary-name generator,
-// so the picture is written to ".NAME.tmp" beside the target and renamed
-// over it when complete; a failure still leaves an earlier picture as it was.
+// TOutputFile's opening where the system is WASI (the wasm32 build): no
+// signals, no permissions, no symbolic links to follow and no temporary-name
+// generator, so the picture is written to ".NAME.tmp" beside the target and
+// renamed over it when complete; a failure still leaves an earlier picture.
 #include "tools/render/output_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace ondavel {
-
-namespace {
-
-std::string Reason(int error_number) { return std::strerror(error_number != 0 ? error_number : EIO); }
-
-}  // namespace
-
-TOutputFile::~TOutputFile() { Abandon(); }
 
 bool TOutputFile::Open(const std::string& path, std::string& error) {
   name_ = path == "-" ? "standard output" : path;
@@ -37,31 +30,14 @@ bool TOutputFile::Open(const std::string& path, std::string& error) {
   return true;
 }
 
-bool TOutputFile::Commit(std::string& error) {
-  auto fail = [&](int error_number) {
-    error = "cannot write " + name_ + ": " + Reason(error_number);
-    Abandon();
-    return false;
-  };
-  if (!stream_) return fail(EBADF);
-  if (std::fflush(stream_) != 0) return fail(errno);
-  std::FILE* stream = stream_;
-  stream_ = nullptr;
-  if (std::fclose(stream) != 0) return fail(errno);
-  if (!temporary_.empty()) {
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
-    temporary_.clear();
-  }
-  return true;
+bool TOutputFile::SyncToDisk(std::FILE*) { return true; }  // no fsync to ask for
+
+void TOutputFile::TemporaryGone() {}  // no signals
+
+bool TOutputFile::PutInPlace(const std::string& temporary, const std::string& target) {
+  return std::rename(temporary.c_str(), target.c_str()) == 0;
 }
 
-void TOutputFile::Abandon() {
-  if (stream_ && stream_ != stdout) std::fclose(stream_);
-  stream_ = nullptr;
-  if (!temporary_.empty()) {
-    std::remove(temporary_.c_str());
-    temporary_.clear();
-  }
-}
+void TOutputFile::RemoveFile(const std::string& path) { std::remove(path.c_str()); }
 
 }  // namespace ondavel

@@ -1,6 +1,7 @@
-// TOutputFile on Windows: the picture goes to ".NAME.XXXXXXXX.tmp" beside
-// the target (a name not taken yet, created exclusively), which replaces the
-// target with MoveFileExW only once it is complete and on the disk. Names
+// TOutputFile's opening and system steps on Windows: the picture goes to
+// ".NAME.XXXXXXXX.tmp" beside the target (a name not taken yet, created
+// exclusively), which replaces the target with MoveFileExW only once it is
+// complete and on the disk. Names
 // are UTF-8, as the program's arguments are. A device (NUL, CON, a pipe) is
 // written directly; a read-only file is refused as a plain create would
 // refuse it; Ctrl+C and the console closing remove the temporary file.
@@ -20,7 +21,7 @@ namespace ondavel {
 namespace {
 
 // The system's words for a Win32 error, on one line.
-std::string Reason(DWORD code) {
+std::string SystemReason(DWORD code) {
   wchar_t* text = nullptr;
   const DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -58,8 +59,6 @@ std::FILE* StreamOf(HANDLE handle) {
 
 }  // namespace
 
-TOutputFile::~TOutputFile() { Abandon(); }
-
 bool TOutputFile::Open(const std::string& path, std::string& error) {
   if (path == "-") {
     name_ = "standard output";
@@ -69,7 +68,7 @@ bool TOutputFile::Open(const std::string& path, std::string& error) {
   }
   name_ = path;
   auto fail = [&](DWORD code) {
-    error = "cannot write " + path + ": " + Reason(code);
+    error = "cannot write " + path + ": " + SystemReason(code);
     return false;
   };
   const std::wstring target = Widen(path);
@@ -128,40 +127,39 @@ bool TOutputFile::Open(const std::string& path, std::string& error) {
   return true;
 }
 
-bool TOutputFile::Commit(std::string& error) {
-  auto fail = [&](const std::string& reason) {
-    error = "cannot write " + name_ + ": " + reason;
-    Abandon();
-    return false;
-  };
-  if (!stream_) return fail(std::strerror(EBADF));
-  if (std::fflush(stream_) != 0) return fail(std::strerror(errno));
-  // The data reaches the disk before the name does, so that a crash leaves
-  // the old picture or the new one.
-  if (!temporary_.empty() &&
-      !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream_)))))
-    return fail(Reason(GetLastError()));
-  std::FILE* stream = stream_;
-  stream_ = nullptr;
-  if (std::fclose(stream) != 0) return fail(std::strerror(errno));
-  if (!temporary_.empty()) {
-    if (!MoveFileExW(Widen(temporary_).c_str(), Widen(target_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return fail(Reason(GetLastError()));
-    InterlockedExchange(&g_temporary_exists, 0);
-    temporary_.clear();
+// A Win32 error as the C library's error number, for the shared messages.
+static int ErrnoOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    default: return EIO;
   }
-  return true;
 }
 
-void TOutputFile::Abandon() {
-  if (stream_ && stream_ != stdout) std::fclose(stream_);
-  stream_ = nullptr;
-  if (!temporary_.empty()) {
-    DeleteFileW(Widen(temporary_).c_str());
-    InterlockedExchange(&g_temporary_exists, 0);
-    temporary_.clear();
-  }
+bool TOutputFile::SyncToDisk(std::FILE* stream) {
+  if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))))) return true;
+  errno = ErrnoOf(GetLastError());
+  return false;
 }
+
+void TOutputFile::TemporaryGone() { InterlockedExchange(&g_temporary_exists, 0); }
+
+// rename() will not replace a file on Windows; MoveFileExW does, and only
+// once the new file is on the disk.
+bool TOutputFile::PutInPlace(const std::string& temporary, const std::string& target) {
+  if (MoveFileExW(Widen(temporary).c_str(), Widen(target).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  errno = ErrnoOf(GetLastError());
+  return false;
+}
+
+void TOutputFile::RemoveFile(const std::string& path) { DeleteFileW(Widen(path).c_str()); }
 
 }  // namespace ondavel

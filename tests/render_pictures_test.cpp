@@ -1,57 +1,20 @@
-// ondavel-render as a command: what it writes, checked against the
-// independent reference picture, and how it refuses a malformed script.
+// ondavel-render's pictures, read back with libpng and giflib and checked
+// against the independent reference picture.
 #include <gtest/gtest.h>
 #include <gif_lib.h>
 #include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "tests/support/window_fixture.h"
+#include "tests/render_cli_fixture.h"
+#include "tests/support/reference_window.h"
 
 namespace ondavel {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace test_support;
-
-struct ToolRun {
-  int exit_code;
-  std::string error;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs the tool in a folder of its own, removed afterwards.
-class RenderTool : public testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ondavel-render-test-" + std::to_string(::getpid()) +
-                                        "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  ToolRun Run(const std::string& args, const std::string& script) {
-    const fs::path script_file = dir_ / "script.txt";
-    const fs::path err_file = dir_ / "stderr.txt";
-    std::ofstream(script_file) << script;
-    const std::string command = std::string(ONDAVEL_RENDER_PATH) + " " + args + " --script " +
-                                script_file.string() + " 2>" + err_file.string();
-    const int status = std::system(command.c_str());
-    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(err_file)};
-  }
-
-  fs::path dir_;
-};
 
 Picture FromPpm(const std::string& data) {
   // "P6\n<w> <h>\n255\n" then RGB triples.
@@ -140,11 +103,13 @@ Picture OnScreen(const Picture& p, int width, int height) {
   return screen;
 }
 
-TEST_F(RenderTool, WritesTheWindowAsPpmAndPng) {
+TEST_F(RenderCli, WritesTheWindowAsPpmAndPng) {
   // Harmonic 2 set, then harmonic 1 dragged up 10 rows and 20 columns right.
   const std::string script = "set 2 0.5 0.25\npress 100 170\nmove 120 160\n";
-  ASSERT_EQ(Run("--size 300x400 --out " + (dir_ / "w.ppm").string(), script).exit_code, 0);
-  ASSERT_EQ(Run("--size 300x400 --out " + (dir_ / "w.png").string(), script).exit_code, 0);
+  for (const char* name : {"w.ppm", "w.png"}) {
+    const TChildResult r = RenderScript({"--size", "300x400", "--out", dir_ / name}, script);
+    ASSERT_EQ(r.exit_code, 0) << name << ": " << r.stderr_text;
+  }
 
   THarmonics h;
   ResetToDefaults(h);
@@ -152,11 +117,11 @@ TEST_F(RenderTool, WritesTheWindowAsPpmAndPng) {
   // Strips of 50 from row 400 - 250 = 150; harmonic 1's area is 298 x 48.
   h[1] = {AddRatio(1.0, 10, 48), AddRatio(0.0, -20, 298)};
   const Picture expected = ReferenceWindow(300, 400, h);
-  EXPECT_EQ(Difference(expected, FromPpm(ReadFile(dir_ / "w.ppm"))), "");
+  EXPECT_EQ(Difference(expected, FromPpm(Read(dir_ / "w.ppm"))), "");
   EXPECT_EQ(Difference(expected, FromPng(dir_ / "w.png")), "");
 }
 
-TEST_F(RenderTool, AnAnimationHasAFrameForEachPaintAndOneAtTheEnd) {
+TEST_F(RenderCli, AnAnimationHasAFrameForEachPaintAndOneAtTheEnd) {
   // Frames of 300x240, 240x320, 240x320 and 260x200: the screen is the
   // largest width and the largest height, 300x320.
   const std::string script =
@@ -166,8 +131,11 @@ TEST_F(RenderTool, AnAnimationHasAFrameForEachPaintAndOneAtTheEnd) {
       "resize 260 200\n";
   const fs::path gif = dir_ / "drag.GIF";
   const fs::path png = dir_ / "drag.png";
-  ASSERT_EQ(Run("--size 300x240 --delay 125 --out " + gif.string(), script).exit_code, 0);
-  ASSERT_EQ(Run("--size 300x240 --out " + png.string(), script).exit_code, 0);
+  const TChildResult animated =
+      RenderScript({"--size", "300x240", "--delay", "125", "--out", gif}, script);
+  ASSERT_EQ(animated.exit_code, 0) << animated.stderr_text;
+  const TChildResult still = RenderScript({"--size", "300x240", "--out", png}, script);
+  ASSERT_EQ(still.exit_code, 0) << still.stderr_text;
 
   const Animation a = FromGif(gif);
   ASSERT_EQ(a.frames.size(), 4u);
@@ -185,22 +153,6 @@ TEST_F(RenderTool, AnAnimationHasAFrameForEachPaintAndOneAtTheEnd) {
   EXPECT_EQ(Difference(OnScreen(ReferenceWindow(240, 320, h), 300, 320), a.frames[2]), "");
   EXPECT_EQ(Difference(OnScreen(FromPng(png), 300, 320), a.frames[3]), "");
   EXPECT_EQ(Difference(OnScreen(ReferenceWindow(260, 200, h), 300, 320), a.frames[3]), "");
-}
-
-TEST_F(RenderTool, AMalformedLineIsNamedAndNothingIsWritten) {
-  const fs::path out = dir_ / "refused.png";
-  const ToolRun r = Run("--out " + out.string(), "paint\n# fine\n\nmove 1\n");
-  EXPECT_EQ(r.exit_code, 2);
-  EXPECT_NE(r.error.find("line 4"), std::string::npos) << r.error;
-  EXPECT_NE(r.error.find("move X Y"), std::string::npos) << r.error;
-  EXPECT_FALSE(fs::exists(out));
-}
-
-TEST_F(RenderTool, AnEmptyClientAreaIsAHeaderOnlyPpmAndNoPng) {
-  ASSERT_EQ(Run("--size 0x40 --out " + (dir_ / "e.ppm").string(), "").exit_code, 0);
-  EXPECT_EQ(ReadFile(dir_ / "e.ppm"), "P6\n0 40\n255\n");
-  EXPECT_EQ(Run("--size 0x40 --out " + (dir_ / "e.png").string(), "").exit_code, 2);
-  EXPECT_FALSE(fs::exists(dir_ / "e.png"));
 }
 
 }  // namespace

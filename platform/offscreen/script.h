@@ -1,5 +1,7 @@
-// Scripts of window events for ondavel-render: one event a line, blank lines
-// and text after '#' ignored.
+// Scripts of window events for the offscreen window (offscreen_window.h), as
+// ondavel-render reads them: one event a line, blank lines and text after '#'
+// ignored. All but `set` are window-system events; `set` is handed to the
+// program that shows the form (TOffscreenWindow::OnSet).
 //
 //   resize W H                          client area becomes W x H (0..16384)
 //   activate | deactivate               the window gains / loses activation

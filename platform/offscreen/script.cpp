@@ -1,4 +1,4 @@
-#include "tools/render/script.h"
+#include "platform/offscreen/script.h"
 
 #include <algorithm>
 #include <cerrno>

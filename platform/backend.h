@@ -1,0 +1,86 @@
+// The contract between the program and a window system, whole: what a
+// backend implements (TBackend) and what it calls on the form it shows
+// (TWindowSide, which TForm implements). Each backend lives in a folder of
+// its own under platform/ with its own CMakeLists.txt (added from
+// platform/CMakeLists.txt), and its main file opens with a checklist of
+// what it supports: platform/sdl/sdl_backend.cpp (the desktop),
+// platform/win32/win32_backend.cpp (Windows),
+// platform/web/web_backend.cpp (a browser page),
+// platform/offscreen/offscreen_window.cpp (in memory, for ondavel-render,
+// the tests, the benchmarks and the fuzzers).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/events.h"
+#include "platform/geometry.h"
+
+namespace ondavel {
+
+class TForm;
+
+// What a backend calls on the form: the window system's side of it.
+//
+// Mouse: a press goes to the control under the pointer, which then captures
+// the mouse and receives every move and press until all buttons are up, also
+// outside the client area; a backend that can follow the pointer outside its
+// window hands those positions on as they are. Positions are client-area
+// pixels, in 64 bits: the form saturates them to 32 for its controls.
+class TWindowSide {
+ public:
+  // Shows the window with this client area: a resize event, then the first
+  // activation, before any paint.
+  virtual void Show(int client_width, int client_height) = 0;
+  // The client area changed size: re-align, repaint all, raise OnResize.
+  virtual void SetClientSize(int client_width, int client_height) = 0;
+  virtual void Activate() = 0;
+  virtual void Deactivate() = 0;
+
+  virtual void MouseDown(TMouseButton button, std::int64_t x, std::int64_t y) = 0;
+  virtual void MouseMove(std::int64_t x, std::int64_t y) = 0;
+  virtual void MouseUp(TMouseButton button, std::int64_t x, std::int64_t y) = 0;
+  // The window system says which buttons are down now: any the form still
+  // believes held goes up at (x, y). A release can be lost (a grab broken by
+  // the window system); the next move then ends the drag.
+  virtual void ReleaseButtonsUp(TShiftState down, std::int64_t x, std::int64_t y) = 0;
+
+  // Pixels the backend owns for the client area (a window surface), pushed
+  // after each change of size, so that painting needs no copy; the form
+  // paints into them, and repaints everything. While no pushed pixels have
+  // the client area's size, the form paints into pixels of its own.
+  virtual void SetFramebuffer(TBitmapView pixels) = 0;
+
+  // Painting happens only here, when the backend's loop is idle: a repaint
+  // request only marks a control.
+  virtual bool HasPendingPaint() const = 0;
+  // Paints what was requested; returns the framebuffer rectangles written,
+  // which the backend then presents.
+  virtual std::vector<TRect> PaintPending() = 0;
+  virtual TConstBitmapView Framebuffer() const = 0;
+
+ protected:
+  ~TWindowSide() = default;
+};
+
+// What a backend implements: a window for the form, and one turn of its
+// message loop at a time, so that a desktop can loop on it and a browser can
+// call it from its own events.
+class TBackend {
+ public:
+  virtual ~TBackend() = default;
+  // Opens and shows the window for form, which must outlive the backend,
+  // with the form's Caption as its title and its Icon (when not empty) as
+  // its picture where the window system shows one. A window system that
+  // cannot be reached prints one line to standard error and gives false.
+  virtual bool Open(TForm& form) = 0;
+  // One turn: handles the events that have arrived (when wait is set and
+  // nothing is left to paint, waiting for one first), paints what is
+  // damaged, and presents the damaged rectangles. False once the window has
+  // closed; ExitCode then says how.
+  virtual bool Step(bool wait) = 0;
+  virtual int ExitCode() const = 0;
+};
+
+}  // namespace ondavel
