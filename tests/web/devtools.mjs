@@ -104,6 +104,9 @@ export class TBrowser {
     this.profile = profile;
     this.stderr = '';
     child.stderr.on('data', (text) => { this.stderr = (this.stderr + text).slice(-4000); });
+    // A write to a Chromium that has ended fails; its end is reported to
+    // every command (below), so the pipe's own error need not be.
+    child.stdio[3].on('error', () => {});
     this.connection = new TConnection(child.stdio[3], child.stdio[4], timeout);
     // Each tab's events go to it.
     this.pages = new Map();
