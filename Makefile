@@ -10,17 +10,21 @@ FUZZ_BIN := build-fuzz/bin/ondavel-fuzz
 # New inputs go to the first folder; the others are read only.
 FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
 
-.PHONY: all deps configure build build-portable run test test-release test-asan test-fuzz \
+.PHONY: all deps configure build build-portable run check test test-release test-asan test-fuzz \
         fuzz-build fuzz fuzz-arithmetic cross-test soak bench bench-web sweep screenshots install \
-        package icons web clean
+        package icons web windows clean
 
 all: build
 
 # Each target installs what it needs (scripts/install-deps names the levels):
 # `make build` and `make run` only what the two programs need, `make test`
-# the test tools as well.
+# the test tools as well. `make test` installs everything once and runs its
+# parts with INSTALL_DEPS=: so that they skip their own set-up; run alone,
+# each part installs what it needs.
+INSTALL_DEPS := scripts/install-deps
+
 deps:
-	@scripts/install-deps build
+	@$(INSTALL_DEPS) build
 
 # The release build: the programs always; the tests and benchmarks when
 # GoogleTest and Google Benchmark are installed.
@@ -41,40 +45,62 @@ run: build
 # The program in a browser: build-web/ondavel.html, one file that opens from
 # disk, and the same as separate files for a web server in build-web/site/.
 web:
-	@scripts/install-deps web
+	@$(INSTALL_DEPS) web
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web -j $(JOBS)
 
+# The Windows programs, cross-built with mingw-w64 (preset windows), in
+# build-windows/: ondavel.exe, ondavel-render.exe, the installer
+# ondavel-<version>-windows-x64-setup.exe and the zip beside it.
+windows:
+	@$(INSTALL_DEPS) windows
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+
+# The quick check between edits: the release build's unit and renderer
+# tests, without the suites that need a display, a browser, packaging tools,
+# valgrind or another platform (their ctest labels below); a few minutes.
+# `make test` is the full proof.
+CHECK_EXCLUDES := e2e hidpi wayland web package dist valgrind windows
+empty :=
+space := $(empty) $(empty)
+check:
+	@$(INSTALL_DEPS) check
+	@$(MAKE) --no-print-directory INSTALL_DEPS=: build
+	ctest --preset release -j $(JOBS) --label-exclude '$(subst $(space),|,$(CHECK_EXCLUDES))'
+
 # One after the other, also under make -j: each suite uses both cores.
 test:
-	@scripts/install-deps test
-	@$(MAKE) --no-print-directory test-release
-	@$(MAKE) --no-print-directory cross-test
-	@$(MAKE) --no-print-directory test-asan
-	@$(MAKE) --no-print-directory test-fuzz
+	@$(INSTALL_DEPS) test
+	@$(MAKE) --no-print-directory INSTALL_DEPS=: test-release
+	@$(MAKE) --no-print-directory INSTALL_DEPS=: cross-test
+	@$(MAKE) --no-print-directory INSTALL_DEPS=: test-asan
+	@$(MAKE) --no-print-directory INSTALL_DEPS=: test-fuzz
 
-# The browser tests (label web) compare the page with ondavel-render.
-test-release: build web
-	@scripts/install-deps test
+# The browser tests (label web) compare the page with ondavel-render; the
+# Windows tests (label windows) run what make windows built under wine.
+test-release: build web windows
+	@$(INSTALL_DEPS) test
 	ctest --preset release -j $(JOBS)
 
 test-asan:
-	@scripts/install-deps test
+	@$(INSTALL_DEPS) test
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS) --label-exclude 'e2e|web'
+	ctest --preset asan -j $(JOBS) --label-exclude 'e2e|web|windows'
 
-# The program built for i386, AArch64, 32-bit ARM and wasm32 (and for x86-64
-# with the portable arithmetic), its tests run under qemu-user or node, and
+# The program built for i386, AArch64, 32-bit ARM, wasm32 and Windows x64
+# (and for x86-64 with the portable arithmetic), its tests run under
+# qemu-user, node or wine, and
 # its pictures compared byte for byte with this build's; see
 # scripts/cross-test. CROSS_TARGETS picks targets (default all).
 CROSS_TARGETS ?=
 cross-test: build
-	@scripts/install-deps test
+	@$(INSTALL_DEPS) test
 	JOBS=$(JOBS) scripts/cross-test $(CROSS_TARGETS)
 
 fuzz-build:
-	@scripts/install-deps fuzz
+	@$(INSTALL_DEPS) fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
@@ -96,13 +122,13 @@ fuzz-arithmetic: fuzz-build
 # Two minutes of random drags, clicks and resizes on the real window under
 # Xvfb; see scripts/soak. Not part of `make test`.
 soak: build
-	@scripts/install-deps soak
+	@$(INSTALL_DEPS) soak
 	scripts/soak $(SOAK_SECONDS)
 
 # All the benchmarks of the default build, then its paints side by side with
 # those of the software-arithmetic build.
 bench:
-	@scripts/install-deps bench
+	@$(INSTALL_DEPS) bench
 	@$(MAKE) --no-print-directory build build-portable
 	./build/bin/ondavel-bench
 	bench/portable_vs_default.sh
@@ -110,8 +136,8 @@ bench:
 # The paint benchmarks in headless Chromium beside the native build's, the
 # first frame after navigation and the page's size (docs/performance.md).
 bench-web:
-	@scripts/install-deps bench web
-	@$(MAKE) --no-print-directory build web
+	@$(INSTALL_DEPS) bench browser
+	@$(MAKE) --no-print-directory INSTALL_DEPS=: build web
 	@cmake --build --preset web -j $(JOBS) --target ondavel-web-bench
 	node bench/web/run.mjs
 
@@ -127,7 +153,7 @@ sweep: build
 # frame every 60 ms (docs/square-ish-drag.script); and the same drags in the
 # browser build, as headless Chromium shows it.
 screenshots: build web
-	@scripts/install-deps screenshots
+	@$(INSTALL_DEPS) screenshots
 	./build/bin/ondavel-render --out docs/window.png
 	./build/bin/ondavel-render --script docs/square-ish.script --out docs/square-ish.png
 	./build/bin/ondavel-render --script docs/square-ish-drag.script --delay 60 --out docs/square-ish.gif
@@ -142,7 +168,7 @@ install: build
 # build/ondavel_<version>_<arch>.deb, its dependencies computed from the
 # binaries (dpkg-shlibdeps).
 package: build
-	@scripts/install-deps package
+	@$(INSTALL_DEPS) package
 	cd build && cpack -G DEB
 
 # The icon theme's pictures, drawn by ondavel-icon into data/icons/; they are
@@ -151,4 +177,4 @@ icons: build
 	cmake --build --preset release --target icons
 
 clean:
-	rm -rf build build-portable build-debug build-asan build-fuzz build-cross build-cross-* build-web
+	rm -rf build build-portable build-debug build-asan build-fuzz build-cross build-cross-* build-web build-windows

@@ -101,12 +101,12 @@ async function firstFrames(browser) {
   await page.setViewport({ width: 558, height: 630 });
   const times = [];
   for (let i = 0; i <= kNavigations; ++i) {
-    await page.goto(pageUrl, { waitUntil: 'load' });
+    await page.goto(pageUrl);
     const at = await page.waitForFunction(() => {
       const [mark] = performance.getEntriesByName('ondavel-first-frame');
       return mark?.startTime;
-    }, { timeout: 120_000 });
-    if (i > 0) times.push(await at.jsonValue());  // the first one warms the caches
+    }, null, 120_000);
+    if (i > 0) times.push(at);  // the first one warms the caches
   }
   await page.close();
   return times.sort((a, b) => a - b);

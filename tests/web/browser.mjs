@@ -1,14 +1,14 @@
 // What the browser tests and the benchmark share: Debian's headless
-// Chromium driven by puppeteer-core, the built page opened from disk, the
-// events a test sends kept as an ondavel-render script, and the pictures
-// compared pixel for pixel.
+// Chromium driven over its DevTools protocol (devtools.mjs), the built page
+// opened from disk, the events a test sends kept as an ondavel-render
+// script, and the pictures compared pixel for pixel.
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
-import puppeteer from 'puppeteer-core';
+import { TBrowser } from './devtools.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const pagePath = process.env.ONDAVEL_WEB_PAGE ?? path.join(root, 'build-web/ondavel.html');
@@ -22,7 +22,7 @@ function chromiumPath() {
   const candidates = [process.env.ONDAVEL_CHROMIUM, '/usr/bin/chromium-headless-shell',
                       '/usr/bin/chromium'];
   const found = candidates.find((file) => file && existsSync(file));
-  if (!found) throw new Error('no Chromium: scripts/install-deps test installs chromium-headless-shell');
+  if (!found) throw new Error('no Chromium: scripts/install-deps browser installs chromium-headless-shell');
   return found;
 }
 
@@ -33,27 +33,23 @@ export async function launchBrowser() {
   const args = ['--force-color-profile=srgb', '--hide-scrollbars', '--mute-audio'];
   // Chromium's sandbox cannot start as root (a CI container, a fresh machine).
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    args,
-    timeout: kTimeout,
-    protocolTimeout: kTimeout,
-  });
+  return TBrowser.launch(chromiumPath(), args, kTimeout);
 }
 
 // A page with the window open in it, and what it logged and fetched.
 export class TWindowPage {
   static async open(browser, viewport, url = pageUrl) {
     const page = await browser.newPage();
-    page.setDefaultTimeout(kTimeout);
     const self = new TWindowPage(page, viewport);
     await page.setViewport(viewport);
     // Started, or failed: an error in the page ends the wait at once.
-    const failed = new Promise((resolve, reject) => page.once('pageerror', reject));
-    await page.goto(url, { waitUntil: 'load' });
+    const failed = page.once('Runtime.exceptionThrown').then(({ exceptionDetails }) => {
+      throw new Error(`the page failed: ${describeException(exceptionDetails)}`);
+    });
+    await page.goto(url);
     await Promise.race([
-      page.waitForFunction(() => typeof window.ondavel?.whenPainted === 'function'), failed]);
+      page.waitForFunction(() => typeof window.ondavel?.whenPainted === 'function', null, kTimeout),
+      failed]);
     await self.painted();
     return self;
   }
@@ -64,14 +60,23 @@ export class TWindowPage {
     this.errors = [];
     this.requests = [];
     this.inputs = 0;  // pointer inputs sent, as the page counts them
-    page.on('console', (m) => { if (m.type() === 'error') this.errors.push(m.text()); });
-    page.on('pageerror', (e) => this.errors.push(String(e)));
-    page.on('request', (r) => this.requests.push(r.url()));
+    // console.error in the page, what Chromium itself logs as an error (a
+    // resource that did not load, say), and exceptions nobody caught.
+    page.on('Runtime.consoleAPICalled', ({ type, args }) => {
+      if (type === 'error') this.errors.push(args.map((a) => a.value ?? a.description).join(' '));
+    });
+    page.on('Log.entryAdded', ({ entry }) => {
+      if (entry.level === 'error') this.errors.push(`${entry.text} (${entry.url ?? entry.source})`);
+    });
+    page.on('Runtime.exceptionThrown', ({ exceptionDetails }) => {
+      this.errors.push(describeException(exceptionDetails));
+    });
+    page.on('Network.requestWillBeSent', ({ request }) => this.requests.push(request.url));
   }
 
   // Waits until the page has handled every input sent, then for a frame.
   async painted() {
-    await this.page.waitForFunction((n) => window.ondavel.inputs >= n, {}, this.inputs);
+    await this.page.waitForFunction((n) => window.ondavel.inputs >= n, this.inputs, kTimeout);
     await this.page.evaluate(() => window.ondavel.whenPainted());
   }
 
@@ -97,7 +102,7 @@ export class TWindowPage {
   }
 
   async screenshot() {
-    return decodePng(Buffer.from(await this.page.screenshot({ type: 'png' })));
+    return decodePng(await this.page.screenshot());
   }
 
   async close() {
@@ -171,7 +176,7 @@ export class TRecordedInput {
       ([w, h]) => {
         const c = document.getElementById('ondavel-window');
         return c.width === w && c.height === h;
-      }, {}, want);
+      }, want, kTimeout);
     this.lines.push(`resize ${want[0]} ${want[1]}`);
   }
 
@@ -190,6 +195,10 @@ export class TRecordedInput {
     const { width, height } = this.initial;
     return [Math.floor(width * this.scale), Math.floor(height * this.scale)];
   }
+}
+
+function describeException(details) {
+  return details.exception?.description ?? details.text;
 }
 
 // Runs ondavel-render on a script; returns its picture, RGB.

@@ -31,7 +31,7 @@ try {
     else throw new Error(`${scriptPath}: only press, move and release lines, not '${kind}'`);
   }
   await input.settle();
-  const png = Buffer.from(await window.page.screenshot({ type: 'png' }));
+  const png = await window.page.screenshot();
   const differs = difference(decodePng(png), input.reference());
   if (differs) throw new Error(`the page differs from ondavel-render's picture: ${differs}`);
   await writeFile(out, png);
