@@ -14,10 +14,10 @@ import time
 import zipfile
 
 
-def entries(specs):
+def entries(items):
     out = {}
-    for spec in specs:
-        path, _, name = spec.partition("=")
+    for item in items:
+        path, _, name = item.partition("=")
         name = name or os.path.basename(path.rstrip("/"))
         if os.path.isdir(path):
             for folder, _, files in os.walk(path):
@@ -32,12 +32,12 @@ def entries(specs):
 def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__.strip().split("\n\n")[1])
-    target, prefix, specs = sys.argv[1], sys.argv[2], sys.argv[3:]
+    target, prefix, items = sys.argv[1], sys.argv[2], sys.argv[3:]
     epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "315532800"))
     stamp = time.gmtime(max(epoch, 315532800))[:6]  # zip dates begin in 1980
     partial = target + ".partial"
     with zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-        for name, path in sorted(entries(specs).items()):
+        for name, path in sorted(entries(items).items()):
             info = zipfile.ZipInfo(f"{prefix}/{name}" if prefix else name, date_time=stamp)
             info.compress_type = zipfile.ZIP_DEFLATED
             info.create_system = 3  # Unix, so that the mode below is read

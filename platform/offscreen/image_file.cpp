@@ -106,15 +106,25 @@ bool WritePpm(TConstBitmapView image, std::FILE* out, std::string& reason,
   return ok;
 }
 
+#if ONDAVEL_HAVE_PNG || ONDAVEL_HAVE_ZLIB
+namespace {
+
+// A PNG needs at least one column and one row.
+bool HasPixels(TConstBitmapView image, std::string& reason) {
+  if (image.Width() >= 1 && image.Height() >= 1) return true;
+  reason = "a PNG needs at least one column and one row; the image is " +
+           std::to_string(image.Width()) + "x" + std::to_string(image.Height());
+  return false;
+}
+
+}  // namespace
+#endif
+
 #if ONDAVEL_HAVE_PNG
 
 bool WritePng(TConstBitmapView image, std::FILE* out, std::string& reason,
               const TRowProgress& progress) {
-  if (image.Width() < 1 || image.Height() < 1) {
-    reason = "a PNG needs at least one column and one row; the image is " +
-             std::to_string(image.Width()) + "x" + std::to_string(image.Height());
-    return false;
-  }
+  if (!HasPixels(image, reason)) return false;
   TPngContext context;
   context.out = out;
   std::vector<unsigned char> row(static_cast<std::size_t>(image.Width()) * 3);
@@ -159,11 +169,7 @@ class TPngChunks {
 
 bool WritePng(TConstBitmapView image, std::FILE* out, std::string& reason,
               const TRowProgress& progress) {
-  if (image.Width() < 1 || image.Height() < 1) {
-    reason = "a PNG needs at least one column and one row; the image is " +
-             std::to_string(image.Width()) + "x" + std::to_string(image.Height());
-    return false;
-  }
+  if (!HasPixels(image, reason)) return false;
   static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   TPngChunks chunks(out);
   unsigned char header[13] = {};
