@@ -11,7 +11,7 @@ FUZZ_BIN := build-fuzz/bin/ondavel-fuzz
 FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
 
 .PHONY: all deps configure build build-portable run check test test-release test-asan test-fuzz \
-        fuzz-build fuzz fuzz-arithmetic cross-test soak bench bench-web sweep screenshots install \
+        fuzz-build fuzz fuzz-arithmetic cross-test soak bench bench-web sweep pictures screenshots install \
         package icons web windows clean
 
 all: build
@@ -148,16 +148,25 @@ SWEEP_SCALE ?= 4
 sweep: build
 	./build/bin/ondavel-sweep --scale $(SWEEP_SCALE)
 
-# The README's pictures, drawn by ondavel-render: the window as it opens,
-# after the drags in docs/square-ish.script, and those drags animated, a
-# frame every 60 ms (docs/square-ish-drag.script); and the same drags in the
-# browser build, as headless Chromium shows it.
+# The pictures in docs/, as docs/pictures.list names them: `make pictures`
+# those ondavel-render draws from their scripts (the README's and the
+# guide's), `make screenshots` those and the browser build as headless
+# Chromium shows it. The test docs_pictures_test redraws the first kind from
+# the same list and compares.
+DRAW_PICTURES = sed -e 's/\#.*//' docs/pictures.list | while read -r picture drawer script options; do \
+	  case "$$drawer" in \
+	    render) echo "docs/$$picture"; \
+	      ./build/bin/ondavel-render --script "docs/$$script" $$options --out "docs/$$picture" || exit 1 ;; \
+	    chromium) [ "$(1)" = all ] || continue; echo "docs/$$picture"; \
+	      node tools/web/page_screenshot.mjs "docs/$$script" "docs/$$picture" || exit 1 ;; \
+	  esac; \
+	done
+pictures: build
+	@$(call DRAW_PICTURES,render)
+
 screenshots: build web
 	@$(INSTALL_DEPS) screenshots
-	./build/bin/ondavel-render --out docs/window.png
-	./build/bin/ondavel-render --script docs/square-ish.script --out docs/square-ish.png
-	./build/bin/ondavel-render --script docs/square-ish-drag.script --delay 60 --out docs/square-ish.gif
-	node tools/web/page_screenshot.mjs docs/square-ish.script docs/in-a-browser.png
+	@$(call DRAW_PICTURES,all)
 
 # Installs the programs, the desktop entry, icons, manual pages and metainfo
 # under PREFIX (default /usr/local); DESTDIR is honoured.
