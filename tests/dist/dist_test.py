@@ -60,9 +60,10 @@ def names(version):
 
 def git_epoch_and_files(source_dir):
     """The last commit's date and files, or None outside a git checkout."""
-    inside = subprocess.run(["git", "-C", source_dir, "rev-parse", "--is-inside-work-tree"],
-                            capture_output=True)
-    if inside.returncode != 0:
+    top = subprocess.run(["git", "-C", source_dir, "rev-parse", "--show-toplevel"],
+                         capture_output=True, text=True)
+    # A source archive unpacked inside another checkout is not one.
+    if top.returncode != 0 or os.path.realpath(top.stdout.strip()) != os.path.realpath(source_dir):
         return None
     epoch = int(must(["git", "-C", source_dir, "log", "-1", "--format=%ct"], "git log"))
     files = must(["git", "-C", source_dir, "ls-files", "-z"], "git ls-files").decode().split("\0")
