@@ -12,7 +12,7 @@ FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
 
 .PHONY: all deps configure build build-portable run check test test-release test-asan test-fuzz \
         fuzz-build fuzz fuzz-arithmetic cross-test soak bench bench-web sweep pictures screenshots install \
-        package icons web windows clean
+        package dist icons web windows clean
 
 all: build
 
@@ -78,9 +78,11 @@ test:
 	@$(MAKE) --no-print-directory INSTALL_DEPS=: test-fuzz
 
 # The browser tests (label web) compare the page with ondavel-render; the
-# Windows tests (label windows) run what make windows built under wine.
+# Windows tests (label windows) run what make windows built under wine; the
+# release's files (label dist) are what make dist made.
 test-release: build web windows
 	@$(INSTALL_DEPS) test
+	@$(MAKE) --no-print-directory INSTALL_DEPS=: dist
 	ctest --preset release -j $(JOBS)
 
 test-asan:
@@ -178,7 +180,15 @@ install: build
 # binaries (dpkg-shlibdeps).
 package: build
 	@$(INSTALL_DEPS) package
-	cd build && cpack -G DEB
+	python3 packaging/make_deb.py --build-dir build --out-dir build
+
+# Every download of the release in dist/: the Debian packages for amd64 and
+# arm64, the Windows installer and zip, the page's zip, the source archive
+# and SHA256SUMS; the same bytes on every run for one commit (see
+# scripts/dist, docs/releasing.md and scripts/repro-check).
+dist:
+	@$(INSTALL_DEPS) dist
+	JOBS=$(JOBS) scripts/dist
 
 # The icon theme's pictures, drawn by ondavel-icon into data/icons/; they are
 # kept in the tree, so no build has to run the tool.
@@ -186,4 +196,5 @@ icons: build
 	cmake --build --preset release --target icons
 
 clean:
-	rm -rf build build-portable build-debug build-asan build-fuzz build-cross build-cross-* build-web build-windows
+	rm -rf build build-portable build-debug build-asan build-fuzz build-cross build-cross-* build-web build-windows \
+	  build-dist dist

@@ -9,7 +9,7 @@
            `ondavel-render --help` (skipped, exit 77, while --help itself
            fails: there is then no list to compare).
   deb      the Debian package: its name, its contents equal the install, its
-           dependencies were computed, lintian reports no error, and the
+           dependencies were computed, lintian reports no error or warning, and the
            unpacked ondavel starts under Xvfb with an icon and the window
            class that the desktop entry names.
 
@@ -237,11 +237,13 @@ def check_deb(args):
     os.makedirs(args.out_dir)
     work = tempfile.mkdtemp(prefix="ondavel-deb-")
     try:
-        must(["cpack", "-G", "DEB", "--config", os.path.join(args.build_dir, "CPackConfig.cmake"),
-              "-B", work], "cpack")
+        make_deb = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "packaging", "make_deb.py")
+        must([sys.executable, make_deb, "--build-dir", args.build_dir, "--out-dir", work],
+             "make_deb.py")
         debs = [n for n in os.listdir(work) if n.endswith(".deb")]
         if len(debs) != 1:
-            raise Failure(f"cpack made {debs}, not one .deb")
+            raise Failure(f"make_deb.py made {debs}, not one .deb")
         deb = os.path.join(work, debs[0])
         fields = {name: must(["dpkg-deb", "-f", deb, name], "dpkg-deb -f").stdout.strip()
                   for name in ("Package", "Version", "Architecture", "Maintainer", "Depends",
@@ -277,9 +279,10 @@ def check_deb(args):
         with open(os.path.join(args.out_dir, "lintian.txt"), "w") as f:
             f.write(report + "\n")
         print("lintian: " + (report or "no tags"), flush=True)
-        errors = [line for line in report.splitlines() if line.startswith("E:")]
-        if done.returncode != 0 or errors:
-            raise Failure(f"lintian reports errors ({done.returncode}):\n{report}\n{done.stderr}")
+        tags = [line for line in report.splitlines() if line[:2] in ("E:", "W:")]
+        if done.returncode != 0 or tags:
+            raise Failure(f"lintian reports errors or warnings ({done.returncode}):\n{report}\n"
+                          f"{done.stderr}")
 
         root = os.path.join(work, "root")
         must(["dpkg-deb", "-x", deb, root], "dpkg-deb -x")

@@ -5,14 +5,16 @@
 //   OUT/site/ondavel.js    the script and
 //   OUT/site/ondavel.wasm  the module beside it
 //
-//   node make_page.mjs MODULE.wasm OUT
+//   node make_page.mjs MODULE.wasm OUT VERSION
+//
+// VERSION goes into the page's generator meta tag, never onto the canvas.
 import { copyFile, mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const [modulePath, out] = process.argv.slice(2);
-if (!modulePath || !out) {
-  console.error('usage: make_page.mjs MODULE.wasm OUT');
+const [modulePath, out, version] = process.argv.slice(2);
+if (!modulePath || !out || !version) {
+  console.error('usage: make_page.mjs MODULE.wasm OUT VERSION');
   process.exit(2);
 }
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -21,7 +23,8 @@ const script = await readFile(path.join(here, 'ondavel.js'), 'utf8');
 const module = await readFile(modulePath);
 
 // A replacer function: the script's text is taken as it is ($ included).
-const page = (scripts) => template.replace('@SCRIPTS@', () => scripts);
+const page = (scripts) =>
+  template.replace('@VERSION@', () => version).replace('@SCRIPTS@', () => scripts);
 
 const inline = `<script>
 ${script}
