@@ -54,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   // As a render ends: whatever is still pending is painted.
-  Require(probe.CheckedPaint());
+  Require(probe.CheckedLastPaint());
   return 0;
 }

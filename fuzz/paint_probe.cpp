@@ -150,4 +150,10 @@ std::string TPaintProbe::CheckedPaint() {
   return failure;
 }
 
+std::string TPaintProbe::CheckedLastPaint() {
+  std::string failure = CheckedPaint();
+  if (failure.empty()) failure = CheckMatchesReference(*form_, Reference());
+  return failure;
+}
+
 }  // namespace ondavel

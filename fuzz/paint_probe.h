@@ -36,6 +36,11 @@ class TPaintProbe {
   // Handles the pending paints; returns what went wrong, or "" when nothing did.
   std::string CheckedPaint();
 
+  // As the window's events end: the pending paints as CheckedPaint does, and
+  // then the whole picture against the reference even when nothing was
+  // pending, so that a change that asked for no repaint at all shows too.
+  std::string CheckedLastPaint();
+
   // Framebuffer pixels examined since Begin, to bound the work of one input.
   std::uint64_t PixelsChecked() const { return pixels_checked_; }
 
