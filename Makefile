@@ -11,8 +11,8 @@ FUZZ_BIN := build-fuzz/bin/ondavel-fuzz
 FUZZ_CORPORA := build-fuzz/fuzz-corpus build-fuzz/fuzz-seeds fuzz/corpus
 
 .PHONY: all deps configure build build-portable run check test test-release test-asan test-fuzz \
-        fuzz-build fuzz fuzz-arithmetic cross-test soak bench bench-web sweep pictures screenshots install \
-        package dist icons web windows clean
+        fuzz-build fuzz fuzz-arithmetic fuzz-coverage cross-test soak bench bench-web sweep pictures \
+        screenshots install package dist icons web windows clean
 
 all: build
 
@@ -121,6 +121,16 @@ fuzz-arithmetic: fuzz-build
 	  -print_final_stats=1 -artifact_prefix=build-fuzz/fuzz-artifacts/ \
 	  build-fuzz/fuzz-arithmetic-corpus fuzz/arithmetic-corpus
 
+# What the seeds and the kept corpora of both fuzz targets reach, in a build
+# with clang's source-based coverage: an HTML report in
+# build-fuzz-coverage/coverage/ and one line of lines and branches reached
+# for each of model/, views/, app/ and platform/ (docs/fuzzing.md).
+fuzz-coverage:
+	@$(INSTALL_DEPS) fuzz-coverage
+	@cmake --preset fuzz-coverage >/dev/null
+	@cmake --build --preset fuzz-coverage -j $(JOBS)
+	fuzz/coverage_report.sh build-fuzz-coverage
+
 # Two minutes of random drags, clicks and resizes on the real window under
 # Xvfb; see scripts/soak. Not part of `make test`.
 soak: build
@@ -196,5 +206,5 @@ icons: build
 	cmake --build --preset release --target icons
 
 clean:
-	rm -rf build build-portable build-debug build-asan build-fuzz build-cross build-cross-* build-web build-windows \
-	  build-dist dist
+	rm -rf build build-portable build-debug build-asan build-fuzz build-fuzz-coverage build-cross build-cross-* \
+	  build-web build-windows build-dist dist

@@ -11,6 +11,13 @@ enum TOpcode : std::uint8_t {
   kResize, kActivate, kDeactivate, kPress, kMove, kRelease, kSet, kPaint, kOpcodeCount
 };
 
+// Where the u16 of a size starts to mean a large one.
+constexpr int kLargeSizes = 0xF000;
+
+int FittingHeight(int width, int height) {
+  return width > 0 && height > kFuzzMaxArea / width ? kFuzzMaxArea / width : height;
+}
+
 class TReader {
  public:
   TReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
@@ -22,7 +29,10 @@ class TReader {
       if (pos_ < size_) v |= std::uint64_t{data_[pos_]} << (8 * i);
     return v;
   }
-  int Size() { return static_cast<int>(Unsigned(2) % (kFuzzMaxSize + 1)); }
+  int Size() {
+    const auto v = static_cast<int>(Unsigned(2));
+    return v < kLargeSizes ? v % (kFuzzMaxSmallSize + 1) : (v & 0xFFF) + 1;
+  }
   std::int32_t Coordinate() {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(Unsigned(4)));
   }
@@ -41,6 +51,9 @@ class TWriter {
   void Unsigned(std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   }
+  void Size(int v) {
+    Unsigned(static_cast<std::uint64_t>(v <= kFuzzMaxSmallSize ? v : kLargeSizes + v - 1), 2);
+  }
   void Coordinate(std::int32_t v) { Unsigned(static_cast<std::uint32_t>(v), 4); }
   void Real(double v) { Unsigned(std::bit_cast<std::uint64_t>(v), 8); }
   std::vector<std::uint8_t> Take() { return std::move(out_); }
@@ -55,7 +68,7 @@ TFuzzInput DecodeFuzzInput(const std::uint8_t* data, std::size_t size) {
   TReader in(data, size);
   TFuzzInput input;
   input.width = in.Size();
-  input.height = in.Size();
+  input.height = FittingHeight(input.width, in.Size());
   while (!in.AtEnd()) {
     TScriptEvent e;
     const auto op = static_cast<TOpcode>(in.Unsigned(1) % kOpcodeCount);
@@ -63,7 +76,7 @@ TFuzzInput DecodeFuzzInput(const std::uint8_t* data, std::size_t size) {
       case kResize:
         e.kind = TScriptEvent::Resize;
         e.x = in.Size();
-        e.y = in.Size();
+        e.y = FittingHeight(e.x, in.Size());
         break;
       case kActivate: e.kind = TScriptEvent::Activate; break;
       case kDeactivate: e.kind = TScriptEvent::Deactivate; break;
@@ -95,14 +108,14 @@ TFuzzInput DecodeFuzzInput(const std::uint8_t* data, std::size_t size) {
 
 std::vector<std::uint8_t> EncodeFuzzInput(const TFuzzInput& input) {
   TWriter out;
-  out.Unsigned(static_cast<std::uint64_t>(input.width), 2);
-  out.Unsigned(static_cast<std::uint64_t>(input.height), 2);
+  out.Size(input.width);
+  out.Size(input.height);
   for (const TScriptEvent& e : input.events) {
     switch (e.kind) {
       case TScriptEvent::Resize:
         out.Unsigned(kResize, 1);
-        out.Unsigned(static_cast<std::uint64_t>(e.x), 2);
-        out.Unsigned(static_cast<std::uint64_t>(e.y), 2);
+        out.Size(e.x);
+        out.Size(e.y);
         break;
       case TScriptEvent::Activate: out.Unsigned(kActivate, 1); break;
       case TScriptEvent::Deactivate: out.Unsigned(kDeactivate, 1); break;

@@ -3,8 +3,8 @@
 // Bytes missing at the end read as zero, so every byte string is some run of
 // events, and each event keeps its bytes in place when others change.
 //
-//   header       u16 W, u16 H          client size at start, each modulo 4097
-//   op % 8 == 0  resize  u16 W, u16 H   each modulo 4097
+//   header       u16 W, u16 H          client size at start (a size, below)
+//   op % 8 == 0  resize  u16 W, u16 H   each a size
 //             1  activate
 //             2  deactivate
 //             3  press   i32 X, i32 Y, u8 button (modulo 3: left, right, middle)
@@ -12,6 +12,13 @@
 //             5  release i32 X, i32 Y, u8 button
 //             6  set     u8 K (modulo 5, plus 1), f64 amplitude, f64 phase
 //             7  paint
+//
+// A size is mostly small, so that most inputs run in a moment: a u16 below
+// 0xF000 is its value modulo 201 (0 to 200, the degenerate sizes among them);
+// from 0xF000 on, its low 12 bits plus one (1 to 4096), the large sizes, one
+// value in sixteen. A client area keeps to kFuzzMaxArea pixels: a height that
+// would take it past is lowered to fit (4096 x 32, 362 x 362, 32 x 4096), so
+// every width and every height stays reachable while no one paint is slow.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +30,8 @@
 namespace ondavel {
 
 inline constexpr int kFuzzMaxSize = 4096;
+inline constexpr int kFuzzMaxSmallSize = 200;
+inline constexpr int kFuzzMaxArea = 1 << 17;
 
 struct TFuzzInput {
   int width = 0;

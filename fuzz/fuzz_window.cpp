@@ -15,9 +15,10 @@
 namespace {
 
 // Framebuffer pixels one input may have checked before its remaining events
-// are dropped: one paint at 4096 x 4096, or some fifty at the default size,
-// so that long runs of resizes keep each input short.
-constexpr std::uint64_t kPixelBudget = std::uint64_t{1} << 24;
+// are dropped: some six paints at 100 x 100, one or two at 200 x 200, so that
+// long runs of resizes and drags keep each input short. The paint as the input
+// ends always happens, so a large size still gets its one paint.
+constexpr std::uint64_t kPixelBudget = std::uint64_t{1} << 16;
 
 void Require(const std::string& failure) {
   if (failure.empty()) return;
@@ -27,6 +28,12 @@ void Require(const std::string& failure) {
 
 }  // namespace
 
+// AddressSanitizer keeps freed memory from reuse for a while, to catch a use
+// after free: 256 MB of it by default, which every input then runs through
+// afresh, page by page. One input of the usual sizes frees far less than
+// 16 MB, so a use after free within an input is still caught.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ondavel;
   const TFuzzInput input = DecodeFuzzInput(data, size);
@@ -35,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   window.OnSet = [&form](const TScriptEvent& e) {
     form.SetHarmonic(e.harmonic, {e.amplitude, e.phase});
   };
-  TPaintProbe probe(form);
+  // One probe for the whole run: its copies of the picture keep their memory.
+  static TPaintProbe probe;
+  probe.Begin(form);
   for (const TScriptEvent& e : input.events) {
     if (probe.PixelsChecked() > kPixelBudget) break;
     if (e.kind == TScriptEvent::Paint) {
@@ -45,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   // As a render ends: whatever is still pending is painted.
-  Require(probe.CheckedPaint());
+  Require(probe.CheckedLastPaint());
   return 0;
 }

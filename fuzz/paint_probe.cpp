@@ -2,28 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <sstream>
 #include <utility>
 #include <vector>
 
-#include "tests/support/window_colours.h"
-
 namespace ondavel {
 
 namespace {
-
-using test_support::kBlack;
-using test_support::kBlue;
-using test_support::kFace;
-using test_support::kGray;
-using test_support::kHighlight;
-using test_support::kRed;
-using test_support::kShadow;
-
-bool IsFrameColour(TPixel p) { return p == kFace || p == kHighlight || p == kShadow; }
-bool IsDrawingColour(TPixel p) {
-  return p == kFace || p == kGray || p == kBlack || p == kRed || p == kBlue;
-}
 
 std::string Describe(const TRect& r) {
   std::ostringstream s;
@@ -68,7 +54,7 @@ TSpans SpansOfRow(const std::vector<TRect>& rects, std::int64_t y) {
 
 std::string CheckChangesInsideDamage(const std::vector<TPixel>& before, TConstBitmapView after,
                                      const std::vector<TRect>& damage) {
-  if (before.size() != after.Pixels().size()) return {};
+  if (before.size() != static_cast<std::size_t>(after.Width()) * after.Height()) return {};
   if (std::find(damage.begin(), damage.end(), after.Bounds()) != damage.end()) return {};
   const std::int64_t width = after.Width();
   for (std::int64_t y = 0; y < after.Height(); ++y) {
@@ -90,73 +76,83 @@ std::string CheckChangesInsideDamage(const std::vector<TPixel>& before, TConstBi
   return {};
 }
 
-std::string CheckColours(const TForm1& form) {
+// Where a pixel lies, to say what was drawn wrong.
+std::string PlaceOf(const TForm1& form, std::int64_t x, std::int64_t y) {
+  const auto areas = form.DrawingAreas();
+  for (std::size_t k = 0; k < areas.size(); ++k) {
+    if (!areas[k]->VisibleRect().Contains(x, y)) continue;
+    return k == 0 ? "in the sum view" : "in the strip of harmonic " + std::to_string(k);
+  }
+  return "outside the drawing areas";
+}
+
+std::string CheckMatchesReference(const TForm1& form, const test_support::Picture& expected) {
   const TConstBitmapView fb = form.Framebuffer();
-  std::vector<TRect> areas;
-  for (TPaintBox* box : form.DrawingAreas()) areas.push_back(box->VisibleRect());
   for (std::int64_t y = 0; y < fb.Height(); ++y) {
     const TPixel* row = fb.Row(y);
-    // Alternate runs: frame and face up to the next area, then the area.
-    std::int64_t x = 0;
-    auto bad = [&](bool inside, std::int64_t end) {
-      for (; x < end; ++x)
-        if (!(inside ? IsDrawingColour(row[x]) : IsFrameColour(row[x]))) return true;
-      return false;
-    };
-    const auto fail = [&](bool inside) {
-      std::ostringstream s;
-      s << "pixel (" << x << "," << y << ") " << (inside ? "inside" : "outside")
-        << " the drawing areas has colour 0x" << std::hex << row[x];
-      return s.str();
-    };
-    for (const auto& [left, right] : SpansOfRow(areas, y)) {
-      if (bad(false, left)) return fail(false);
-      if (bad(true, right)) return fail(true);
-    }
-    if (bad(false, fb.Width())) return fail(false);
+    const std::uint32_t* want = expected.pixels.data() + y * expected.width;
+    // Not memcmp: libFuzzer would take the pixels it compares as hints.
+    const auto [got, wanted] = std::mismatch(row, row + fb.Width(), want);
+    if (got == row + fb.Width()) continue;
+    const std::int64_t x = got - row;
+    std::ostringstream s;
+    s << "pixel (" << x << "," << y << ") " << PlaceOf(form, x, y) << " is 0x" << std::hex
+      << *got << " where the reference picture has 0x" << *wanted;
+    return s.str();
   }
   return {};
 }
 
-std::string CheckFullRepaintMatches(TForm1& form, std::vector<TPixel>& painted) {
-  painted = form.Framebuffer().Pixels();
-  for (TPanel* panel : form.Panels()) panel->Invalidate();
-  form.PaintPending();
-  const std::vector<TPixel>& again = form.Framebuffer().Pixels();
-  const auto [differs, _] = std::mismatch(again.begin(), again.end(), painted.begin());
-  if (differs == again.end()) return {};
-  const auto i = static_cast<std::int64_t>(differs - again.begin());
-  const std::int64_t w = form.Framebuffer().Width();
-  std::ostringstream s;
-  s << "pixel (" << i % w << "," << i / w << ") is 0x" << std::hex << painted[i]
-    << " after the paints so far but 0x" << *differs << " when all is repainted";
-  return s.str();
-}
-
 }  // namespace
 
+void TPaintProbe::Begin(TForm1& form) {
+  form_ = &form;
+  pixels_checked_ = 0;
+  have_reference_ = false;
+}
+
+const test_support::Picture& TPaintProbe::Reference() {
+  const TConstBitmapView fb = form_->Framebuffer();
+  const bool same = have_reference_ && reference_.width == fb.Width() &&
+                    reference_.height == fb.Height() &&
+                    std::memcmp(&reference_harmonics_, &form_->Harmonics, sizeof(THarmonics)) == 0;
+  if (!same) {
+    test_support::DrawReferenceWindow(reference_, fb.Width(), fb.Height(), form_->Harmonics);
+    reference_harmonics_ = form_->Harmonics;
+    have_reference_ = true;
+  }
+  return reference_;
+}
+
 std::string TPaintProbe::CheckedPaint() {
-  if (!form_.HasPendingPaint()) return {};
+  TForm1& form = *form_;
+  if (!form.HasPendingPaint()) return {};
   // Attaching to nothing zeroes each canvas's count, so that after the paint
   // an area that was not painted reads 0 and a painted one its own writes.
-  for (TPaintBox* box : form_.DrawingAreas()) box->Canvas.Attach({}, TPoint{}, TRect{});
-  before_ = form_.Framebuffer().Pixels();
-  const std::vector<TRect> damage = form_.PaintPending();
-  const TConstBitmapView fb = form_.Framebuffer();
-  pixels_checked_ += fb.Pixels().size();
+  for (TPaintBox* box : form.DrawingAreas()) box->Canvas.Attach({}, TPoint{}, TRect{});
+  const TConstBitmapView was = form.Framebuffer();
+  before_.clear();
+  for (std::int64_t y = 0; y < was.Height(); ++y)
+    before_.insert(before_.end(), was.Row(y), was.Row(y) + was.Width());
+  const std::vector<TRect> damage = form.PaintPending();
+  const TConstBitmapView fb = form.Framebuffer();
+  pixels_checked_ += static_cast<std::uint64_t>(fb.Width()) * fb.Height();
 
-  if (fb.Width() != form_.ClientWidth() || fb.Height() != form_.ClientHeight()) {
+  if (fb.Width() != form.ClientWidth() || fb.Height() != form.ClientHeight()) {
     std::ostringstream s;
     s << "framebuffer " << fb.Width() << "x" << fb.Height() << " for a client area of "
-      << form_.ClientWidth() << "x" << form_.ClientHeight();
+      << form.ClientWidth() << "x" << form.ClientHeight();
     return s.str();
   }
-  std::string failure = CheckWriteCounts(form_);
+  std::string failure = CheckWriteCounts(form);
   if (failure.empty()) failure = CheckChangesInsideDamage(before_, fb, damage);
-  if (failure.empty()) failure = CheckColours(form_);
-  // A paint of the whole window (after a resize) has nothing to compare with.
-  const bool whole = std::find(damage.begin(), damage.end(), fb.Bounds()) != damage.end();
-  if (failure.empty() && !whole) failure = CheckFullRepaintMatches(form_, after_);
+  if (failure.empty()) failure = CheckMatchesReference(form, Reference());
+  return failure;
+}
+
+std::string TPaintProbe::CheckedLastPaint() {
+  std::string failure = CheckedPaint();
+  if (failure.empty()) failure = CheckMatchesReference(*form_, Reference());
   return failure;
 }
 

@@ -9,10 +9,13 @@
 //    h each). An area out of sight, or without columns or rows, writes none.
 //  - Every pixel that changed lies inside a rectangle the paint reported as
 //    written (the real window presents only those).
-//  - Outside the areas' visible parts there are only the panels' face and
-//    frame colours; inside, only the face colour and the four pen colours.
-//  - Painting keeps no state: after a paint of only some areas, repainting
-//    every panel and area gives the same picture.
+//  - Every pixel of the client area, painted just now or left from before, is
+//    the one the reference picture (tests/support/reference_window.h) has for
+//    this size and the harmonics the window now holds: a pixel drawn wrong,
+//    a damaged area left unpainted and an area that should have been
+//    repainted but was not all show there. The reference is worked out the
+//    slow, obvious way, apart from the window's code; only the rows come
+//    from the model, whose arithmetic has a fuzzer of its own.
 #pragma once
 
 #include <cstdint>
@@ -20,25 +23,39 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "tests/support/reference_window.h"
 
 namespace ondavel {
 
 class TPaintProbe {
  public:
-  explicit TPaintProbe(TForm1& form) : form_(form) {}
+  // Starts checking the paints of form, a new window; the probe's memory is
+  // kept from window to window, so that one probe serves a whole run.
+  void Begin(TForm1& form);
 
   // Handles the pending paints; returns what went wrong, or "" when nothing did.
   std::string CheckedPaint();
 
-  // Framebuffer pixels examined so far, to bound the work of one input.
+  // As the window's events end: the pending paints as CheckedPaint does, and
+  // then the whole picture against the reference even when nothing was
+  // pending, so that a change that asked for no repaint at all shows too.
+  std::string CheckedLastPaint();
+
+  // Framebuffer pixels examined since Begin, to bound the work of one input.
   std::uint64_t PixelsChecked() const { return pixels_checked_; }
 
  private:
-  TForm1& form_;
+  // The reference picture for the window as it is now, worked out again only
+  // when the size or the harmonics changed since the last one.
+  const test_support::Picture& Reference();
+
+  TForm1* form_ = nullptr;
   std::uint64_t pixels_checked_ = 0;
-  // Copies of the framebuffer, kept to reuse their memory from paint to paint.
+  // A copy of the framebuffer before the paint.
   std::vector<TPixel> before_;
-  std::vector<TPixel> after_;
+  test_support::Picture reference_;
+  THarmonics reference_harmonics_;
+  bool have_reference_ = false;
 };
 
 }  // namespace ondavel

@@ -1,6 +1,7 @@
 #include "tests/support/line_rule.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ondavel::test_support {
 
@@ -12,6 +13,10 @@ namespace {
 // quotient never exceeds i and the remainder stays below 2*dmaj.
 std::int64_t MinorOffset(std::int64_t i, std::int64_t dmin, std::int64_t dmaj) {
   const std::int64_t divisor = 2 * dmaj;
+  // Lines of a window's size: the closed form as written fits in 64 bits.
+  if (i < (std::int64_t{1} << 30) && dmin < (std::int64_t{1} << 30) &&
+      dmaj < (std::int64_t{1} << 30))
+    return (2 * i * dmin + dmaj) / divisor;
   std::int64_t quotient = 0;
   std::int64_t remainder = 0;
   auto add = [&](std::int64_t v) {  // v <= divisor
@@ -56,18 +61,19 @@ TRulePixel TLineRule::Pixel(std::int64_t i) const {
 std::vector<TRulePixel> TLineRule::PixelsInside(std::int64_t left, std::int64_t top,
                                                 std::int64_t right, std::int64_t bottom) const {
   std::vector<TRulePixel> inside;
-  if (n_ == 0) return inside;
+  if (n_ == 0 || left >= right || top >= bottom) return inside;
   // Each major coordinate in the box is the pixel of at most one i.
   const std::int64_t first = x_major_ ? left : top;
   const std::int64_t last = x_major_ ? right : bottom;
   const std::int64_t start = x_major_ ? x0_ : y0_;
-  std::vector<std::int64_t> steps;
-  for (std::int64_t a = first; a < last; ++a) {
-    const std::int64_t i = (a - start) * step_major_;
-    if (i >= 0 && i < n_) steps.push_back(i);
-  }
-  if (step_major_ < 0) std::reverse(steps.begin(), steps.end());
-  for (const std::int64_t i : steps) {
+  // The steps i whose major coordinate lies in [first, last), in order of i.
+  std::int64_t from = (first - start) * step_major_;
+  std::int64_t to = (last - 1 - start) * step_major_;
+  if (from > to) std::swap(from, to);
+  from = std::max<std::int64_t>(from, 0);
+  to = std::min(to, n_ - 1);
+  if (from <= to) inside.reserve(static_cast<std::size_t>(to - from + 1));
+  for (std::int64_t i = from; i <= to; ++i) {
     const TRulePixel p = Pixel(i);
     if (p.x >= left && p.x < right && p.y >= top && p.y < bottom) inside.push_back(p);
   }

@@ -1,5 +1,6 @@
 #include "tests/support/reference_window.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "model/row_rules.h"
@@ -53,14 +54,20 @@ class AreaPen {
   std::int64_t py_ = 0;
 };
 
+// Kept inside the picture, so that a panel at the client area's edge (or one
+// with no rows) sets nothing beyond it.
 void Fill(Picture& p, int left, int top, int width, int height, std::uint32_t color) {
-  for (int y = top; y < top + height; ++y)
-    for (int x = left; x < left + width; ++x) p.pixels[static_cast<std::size_t>(y) * p.width + x] = color;
+  for (int y = std::max(top, 0); y < std::min(top + height, p.height); ++y)
+    for (int x = std::max(left, 0); x < std::min(left + width, p.width); ++x)
+      p.pixels[static_cast<std::size_t>(y) * p.width + x] = color;
 }
 
 // A panel's raised frame around its face; the shadow is drawn last and wins.
+// A panel with no rows shows nothing, and its drawing area too little to
+// draw in (see Plot).
 Area Panel(Picture& p, int top, int height) {
   const int width = p.width;
+  if (height <= 0 || width <= 0) return Area{1, top + 1, 0, 0};
   Fill(p, 0, top, width, height, kFace);
   Fill(p, 0, top, width, 1, kHighlight);
   Fill(p, 0, top, 1, height, kHighlight);
@@ -71,6 +78,9 @@ Area Panel(Picture& p, int top, int height) {
 
 template <class RowAt>
 void Plot(Picture& picture, Area area, RowAt row, bool join) {
+  // An area without columns or rows draws nothing; one that would be less
+  // than that lies under its panel's frame, out of sight.
+  if (area.width <= 0 || area.height <= 0) return;
   AreaPen pen(picture, area);
   const int w = area.width;
   const int zero = area.height / 2;
@@ -98,7 +108,15 @@ void Plot(Picture& picture, Area area, RowAt row, bool join) {
 }  // namespace
 
 Picture ReferenceWindow(int width, int height, const THarmonics& harmonics) {
-  Picture p{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, kFace)};
+  Picture p;
+  DrawReferenceWindow(p, width, height, harmonics);
+  return p;
+}
+
+void DrawReferenceWindow(Picture& p, int width, int height, const THarmonics& harmonics) {
+  p.width = width;
+  p.height = height;
+  p.pixels.assign(static_cast<std::size_t>(width) * height, kFace);
   const int strip = height / 8;
   const int sum_height = height - 5 * strip;
 
@@ -112,7 +130,6 @@ Picture ReferenceWindow(int width, int height, const THarmonics& harmonics) {
          [&](double u) { return rules::StripRow<Extended>(harmonics[k], k, u, area.height); },
          false);
   }
-  return p;
 }
 
 std::string Difference(const Picture& expected, const Picture& actual) {

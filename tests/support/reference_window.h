@@ -22,9 +22,11 @@ struct Picture {
   std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// The window with a client area of width x height (height >= 16, so that
-// every drawing area has a size of its own) showing these harmonics.
+// The window with a client area of width x height (any sizes from 0 up)
+// showing these harmonics.
 Picture ReferenceWindow(int width, int height, const THarmonics& harmonics);
+// The same into picture, reusing its memory: for callers that draw many.
+void DrawReferenceWindow(Picture& picture, int width, int height, const THarmonics& harmonics);
 
 // Empty when equal; otherwise how many pixels differ and the first few.
 std::string Difference(const Picture& expected, const Picture& actual);
