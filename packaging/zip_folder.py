@@ -34,7 +34,9 @@ def main():
         sys.exit(__doc__.strip().split("\n\n")[1])
     target, prefix, items = sys.argv[1], sys.argv[2], sys.argv[3:]
     epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "315532800"))
-    stamp = time.gmtime(max(epoch, 315532800))[:6]  # zip dates begin in 1980
+    # Zip dates begin in 1980 and keep even seconds only: an odd one is
+    # rounded down here rather than left to zipfile.
+    stamp = time.gmtime(max(epoch, 315532800) // 2 * 2)[:6]
     partial = target + ".partial"
     with zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         for name, path in sorted(entries(items).items()):

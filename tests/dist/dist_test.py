@@ -84,7 +84,8 @@ def expect_set(what, found, wanted):
 
 
 def check_zip(path, prefix, wanted, epoch):
-    stamp = time.gmtime(max(epoch, 315532800))[:6]
+    # A zip entry's time holds even seconds only (DOS time), from 1980 on.
+    stamp = time.gmtime(max(epoch, 315532800) // 2 * 2)[:6]
     with zipfile.ZipFile(path) as z:
         infos = z.infolist()
         listed = [i.filename for i in infos]
