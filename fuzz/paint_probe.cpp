@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -113,14 +112,16 @@ void TPaintProbe::Begin(TForm1& form) {
 
 const test_support::Picture& TPaintProbe::Reference() {
   const TConstBitmapView fb = form_->Framebuffer();
-  const bool same = have_reference_ && reference_.width == fb.Width() &&
-                    reference_.height == fb.Height() &&
-                    std::memcmp(&reference_harmonics_, &form_->Harmonics, sizeof(THarmonics)) == 0;
-  if (!same) {
+  const bool same_size = have_reference_ && reference_.width == fb.Width() &&
+                         reference_.height == fb.Height();
+  if (!same_size) {
     test_support::DrawReferenceWindow(reference_, fb.Width(), fb.Height(), form_->Harmonics);
-    reference_harmonics_ = form_->Harmonics;
-    have_reference_ = true;
+  } else {
+    // A drag changes one harmonic: its strip and the sum view are drawn again.
+    test_support::UpdateReferenceWindow(reference_, reference_harmonics_, form_->Harmonics);
   }
+  reference_harmonics_ = form_->Harmonics;
+  have_reference_ = true;
   return reference_;
 }
 

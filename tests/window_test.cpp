@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "tests/support/paint_counter.h"
@@ -145,6 +146,35 @@ TEST(Window, WholeRendersMatchTheReferencePicture) {
     const Picture actual = ToPicture(w.Finish());
     EXPECT_EQ(Difference(ReferenceWindow(c.width, c.height, w.Form().Harmonics), actual), "")
         << c.width << "x" << c.height << " " << c.script;
+  }
+}
+
+// The fuzzer keeps one reference picture and, as harmonics change, draws
+// again only what they change: that must give the picture drawn afresh.
+TEST(Window, AnUpdatedReferencePictureIsTheOneDrawnAfresh) {
+  THarmonics was;
+  ResetToDefaults(was);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, THarmonic>> changes;
+  };
+  const Case cases[] = {
+      {"one strip", {{3, {-0.5, 0.25}}}},
+      {"the first and last strips", {{1, {0.0, 0.0}}, {5, {2.0, -0.3}}}},
+      {"every strip", {{1, {0.1, 0.1}}, {2, {0.2, 0.2}}, {3, {0.3, 0.3}}, {4, {0.4, 0.4}},
+                       {5, {0.5, 0.5}}}},
+      {"nothing", {}},
+  };
+  for (const auto& [width, height] : {std::pair{558, 630}, {40, 17}, {3, 9}, {0, 0}}) {
+    for (const Case& c : cases) {
+      THarmonics now = was;
+      for (const auto& [k, h] : c.changes) now[k] = h;
+      Picture p;
+      DrawReferenceWindow(p, width, height, was);
+      UpdateReferenceWindow(p, was, now);
+      EXPECT_EQ(Difference(ReferenceWindow(width, height, now), p), "")
+          << width << "x" << height << ", " << c.what;
+    }
   }
 }
 

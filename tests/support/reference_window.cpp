@@ -1,6 +1,7 @@
 #include "tests/support/reference_window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "model/row_rules.h"
@@ -84,15 +85,17 @@ void Plot(Picture& picture, Area area, RowAt row, bool join) {
   AreaPen pen(picture, area);
   const int w = area.width;
   const int zero = area.height / 2;
+  // The row of every column, and of column w, where the last sample lies.
+  std::vector<std::int64_t> rows(static_cast<std::size_t>(w) + 1);
+  for (int x = 0; x <= w; ++x) rows[x] = row(ColumnPosition(x, w));
   pen.MoveTo(0, zero);
   pen.LineTo(w, zero, kGray);
   for (int x = 0; x < w; ++x) {
-    const std::int64_t y = row(ColumnPosition(x, w));
-    if (x == 0) pen.MoveTo(0, y); else pen.LineTo(x, y, kBlack);
+    if (x == 0) pen.MoveTo(0, rows[x]); else pen.LineTo(x, rows[x], kBlack);
   }
   for (int j = 0; j <= 20; ++j) {
     const std::int64_t x = std::int64_t{w} * j / 20;
-    const std::int64_t y = row(ColumnPosition(x, w));
+    const std::int64_t y = rows[x];
     pen.Rectangle(x - 2, y - 2, x + 2, y + 2, kRed);
     pen.MoveTo(x, y);
     pen.LineTo(x, zero, kRed);
@@ -100,8 +103,7 @@ void Plot(Picture& picture, Area area, RowAt row, bool join) {
   if (!join) return;
   for (int j = 0; j <= 20; ++j) {
     const std::int64_t x = std::int64_t{w} * j / 20;
-    const std::int64_t y = row(ColumnPosition(x, w));
-    if (x == 0) pen.MoveTo(0, y); else pen.LineTo(x, y, kBlue);
+    if (x == 0) pen.MoveTo(0, rows[x]); else pen.LineTo(x, rows[x], kBlue);
   }
 }
 
@@ -113,23 +115,49 @@ Picture ReferenceWindow(int width, int height, const THarmonics& harmonics) {
   return p;
 }
 
+namespace {
+
+// The panels share no pixel: the sum view's rows, then each strip's, down to
+// the client area's last row. So each panel can be drawn again on its own.
+int StripHeight(const Picture& p) { return p.height / 8; }
+int SumHeight(const Picture& p) { return p.height - 5 * StripHeight(p); }
+
+void DrawSumPanel(Picture& p, const THarmonics& harmonics) {
+  const int strip = StripHeight(p);
+  const Area sum = Panel(p, 0, SumHeight(p));
+  Plot(p, sum, [&](double u) { return rules::SumRow<Extended>(harmonics, u, sum.height, strip); },
+       true);
+}
+
+void DrawStripPanel(Picture& p, int k, const THarmonic& harmonic) {
+  const int strip = StripHeight(p);
+  const Area area = Panel(p, SumHeight(p) + (k - 1) * strip, strip);
+  Plot(p, area, [&](double u) { return rules::StripRow<Extended>(harmonic, k, u, area.height); },
+       false);
+}
+
+bool SameBits(const THarmonic& a, const THarmonic& b) {
+  return std::memcmp(&a, &b, sizeof(THarmonic)) == 0;
+}
+
+}  // namespace
+
 void DrawReferenceWindow(Picture& p, int width, int height, const THarmonics& harmonics) {
   p.width = width;
   p.height = height;
   p.pixels.assign(static_cast<std::size_t>(width) * height, kFace);
-  const int strip = height / 8;
-  const int sum_height = height - 5 * strip;
+  DrawSumPanel(p, harmonics);
+  for (int k = 1; k <= 5; ++k) DrawStripPanel(p, k, harmonics[k]);
+}
 
-  const Area sum = Panel(p, 0, sum_height);
-  Plot(p, sum, [&](double u) { return rules::SumRow<Extended>(harmonics, u, sum.height, strip); },
-       true);
-
+void UpdateReferenceWindow(Picture& p, const THarmonics& was, const THarmonics& now) {
+  bool any = false;
   for (int k = 1; k <= 5; ++k) {
-    const Area area = Panel(p, sum_height + (k - 1) * strip, strip);
-    Plot(p, area,
-         [&](double u) { return rules::StripRow<Extended>(harmonics[k], k, u, area.height); },
-         false);
+    if (SameBits(was[k], now[k])) continue;
+    DrawStripPanel(p, k, now[k]);
+    any = true;
   }
+  if (any) DrawSumPanel(p, now);
 }
 
 std::string Difference(const Picture& expected, const Picture& actual) {

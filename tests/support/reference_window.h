@@ -27,6 +27,11 @@ struct Picture {
 Picture ReferenceWindow(int width, int height, const THarmonics& harmonics);
 // The same into picture, reusing its memory: for callers that draw many.
 void DrawReferenceWindow(Picture& picture, int width, int height, const THarmonics& harmonics);
+// Brings a picture drawn for `was` up to date for `now`, at the same size:
+// only the strips whose harmonic changed, and then the sum view, are drawn
+// again. Harmonics compare by their bits, so a change of sign of a zero
+// draws again too.
+void UpdateReferenceWindow(Picture& picture, const THarmonics& was, const THarmonics& now);
 
 // Empty when equal; otherwise how many pixels differ and the first few.
 std::string Difference(const Picture& expected, const Picture& actual);
