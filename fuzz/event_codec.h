@@ -14,10 +14,10 @@
 //             7  paint
 //
 // A size is mostly small, so that most inputs run in a moment: a u16 below
-// 0xF000 is its value modulo 201 (0 to 200, the degenerate sizes among them);
+// 0xF000 is its value modulo 129 (0 to 128, the degenerate sizes among them);
 // from 0xF000 on, its low 12 bits plus one (1 to 4096), the large sizes, one
 // value in sixteen. A client area keeps to kFuzzMaxArea pixels: a height that
-// would take it past is lowered to fit (4096 x 32, 362 x 362, 32 x 4096), so
+// would take it past is lowered to fit (4096 x 16, 256 x 256, 16 x 4096), so
 // every width and every height stays reachable while no one paint is slow.
 #pragma once
 
@@ -30,8 +30,8 @@
 namespace ondavel {
 
 inline constexpr int kFuzzMaxSize = 4096;
-inline constexpr int kFuzzMaxSmallSize = 200;
-inline constexpr int kFuzzMaxArea = 1 << 17;
+inline constexpr int kFuzzMaxSmallSize = 128;
+inline constexpr int kFuzzMaxArea = 1 << 16;
 
 struct TFuzzInput {
   int width = 0;

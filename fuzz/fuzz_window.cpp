@@ -15,7 +15,7 @@
 namespace {
 
 // Framebuffer pixels one input may have checked before its remaining events
-// are dropped: some six paints at 100 x 100, one or two at 200 x 200, so that
+// are dropped: some sixteen paints at 64 x 64, four at 128 x 128, one at 256 x 256, so that
 // long runs of resizes and drags keep each input short. The paint as the input
 // ends always happens, so a large size still gets its one paint.
 constexpr std::uint64_t kPixelBudget = std::uint64_t{1} << 16;
