@@ -14,10 +14,11 @@
 
 namespace {
 
-// Framebuffer pixels one input may have checked before its remaining events
-// are dropped: some sixteen paints at 64 x 64, four at 128 x 128, one at 256 x 256, so that
-// long runs of resizes and drags keep each input short. The paint as the input
-// ends always happens, so a large size still gets its one paint.
+// Framebuffer pixels one input may have checked, or had filled by resizes,
+// before its remaining events are dropped: some sixteen paints at 64 x 64,
+// four at 128 x 128, one at 256 x 256, so that long runs of resizes and drags
+// keep each input short. The paint as the input ends always happens, so a
+// large size still gets its one paint.
 constexpr std::uint64_t kPixelBudget = std::uint64_t{1} << 16;
 
 void Require(const std::string& failure) {
@@ -45,11 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One probe for the whole run: its copies of the picture keep their memory.
   static TPaintProbe probe;
   probe.Begin(form);
+  // A resize fills a new framebuffer whether or not a paint follows.
+  std::uint64_t pixels_resized = 0;
   for (const TScriptEvent& e : input.events) {
-    if (probe.PixelsChecked() > kPixelBudget) break;
+    if (probe.PixelsChecked() + pixels_resized > kPixelBudget) break;
     if (e.kind == TScriptEvent::Paint) {
       Require(probe.CheckedPaint());
     } else {
+      if (e.kind == TScriptEvent::Resize)
+        pixels_resized += static_cast<std::uint64_t>(e.x) * static_cast<std::uint64_t>(e.y);
       window.Play(e);
     }
   }
