@@ -45,8 +45,9 @@ class TPaintProbe {
   std::uint64_t PixelsChecked() const { return pixels_checked_; }
 
  private:
-  // The reference picture for the window as it is now, worked out again only
-  // when the size or the harmonics changed since the last one.
+  // The reference picture for the window as it is now: worked out again in
+  // full when the size changed since the last one, and otherwise only in the
+  // strips whose harmonic changed and in the sum view.
   const test_support::Picture& Reference();
 
   TForm1* form_ = nullptr;
