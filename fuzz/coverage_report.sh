@@ -34,8 +34,10 @@ llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$out/corpora.profdata"
 # system's headers.
 ignore='(^|/)(fuzz|tests)/|^/usr/'
 llvm-cov-14 show "${objects[@]}" -instr-profile="$out/corpora.profdata" -format=html \
+  -compilation-dir="$PWD" \
   -show-branches=count -ignore-filename-regex="$ignore" -output-dir="$out" >/dev/null
 llvm-cov-14 report "${objects[@]}" -instr-profile="$out/corpora.profdata" \
+  -compilation-dir="$PWD" \
   -ignore-filename-regex="$ignore" >"$out/files.txt"
 
 # llvm-cov's table, one row a file named from the sources' common folder (the
