@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Builds the Debian package of a build folder: what `cmake --install`
-installs (stripped), under the control file that CMake configured
+installs (stripped), with the Debian changelog and copyright (the install
+component `debian`), under the control file that CMake configured
 (packaging/control.in), with the dependencies dpkg-shlibdeps reads from the
 programs. The package is the same bytes on every build of one commit: every
-file dated SOURCE_DATE_EPOCH (the build's release date when unset), modes
-0755 and 0644, owner root, names sorted (dpkg-deb does), xz on one thread.
+file dated SOURCE_DATE_EPOCH (when unset, the last commit's date, as the
+build was configured), modes 0755 and 0644, owner root, names sorted
+(dpkg-deb does), xz on one thread.
 
 usage: make_deb.py --build-dir B --out-dir D [--libraries DIR]
 
@@ -34,7 +36,7 @@ def must(argv, **kwargs):
 
 
 def source_date_epoch(build_dir):
-    """SOURCE_DATE_EPOCH, or else the release date the build was configured
+    """SOURCE_DATE_EPOCH, or else the last commit's date the build was configured
     with (cmake/release_date.cmake)."""
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
     if epoch:
@@ -112,6 +114,9 @@ def main():
         root = os.path.join(stage, "root")
         env = dict(os.environ, DESTDIR=root)
         must(["cmake", "--install", build_dir, "--prefix", "/usr", "--strip"], env=env)
+        # The Debian changelog and copyright, which only the package holds.
+        must(["cmake", "--install", build_dir, "--prefix", "/usr", "--component", "debian"],
+             env=env)
         for program in PROGRAMS:
             if not os.path.isfile(os.path.join(root, program)):
                 sys.exit(f"make_deb: the install has no {program}")

@@ -30,7 +30,7 @@ import zipfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "package"))
 
-from package_test import EXPECTED_FILES  # noqa: E402
+from package_test import DEB_FILES  # noqa: E402
 
 EM_X86_64, EM_AARCH64 = 62, 183
 
@@ -122,7 +122,7 @@ def check_deb(path, version, arch, machine, epoch):
     if not {"libc6", "libsdl2-2.0-0", "libpng16-16", "libstdc++6"} <= depends:
         raise Failure(f"{os.path.basename(path)}: dependencies not computed: {fields.get('Depends')!r}")
     files = {n for n, m in members.items() if m.isfile()}
-    expect_set(os.path.basename(path), files, EXPECTED_FILES)
+    expect_set(os.path.basename(path), files, DEB_FILES)
     for name, m in members.items():
         if (m.uid, m.gid, m.uname, m.gname) != (0, 0, "root", "root") or m.mtime != epoch:
             raise Failure(f"{name}: owner {m.uname}:{m.gname} ({m.uid}:{m.gid}), date {m.mtime}; "
@@ -152,7 +152,7 @@ def check_contents(args):
 
     for arch, machine in (("amd64", EM_X86_64), ("arm64", EM_AARCH64)):
         fields = check_deb(os.path.join(args.dist, n[arch]), args.version, arch, machine, epoch)
-        print(f"{n[arch]}: {len(EXPECTED_FILES)} files, root-owned, dated {epoch}; "
+        print(f"{n[arch]}: {len(DEB_FILES)} files, root-owned, dated {epoch}; "
               f"Depends: {fields['Depends']}", flush=True)
 
     prefix = f"ondavel-{args.version}-windows-x64"

@@ -2,7 +2,7 @@
 """What a package maintainer checks, one check per command:
 
   install  `cmake --install` into a temporary DESTDIR: exactly the expected
-           files; the desktop entry and the AppStream metainfo pass their
+           files (no Debian changelog or copyright: only the package's); the desktop entry and the AppStream metainfo pass their
            validators; both manual pages render without a warning; the
            icons are the size their folder says and what ondavel-icon draws.
   help     ondavel-render(1) names the same long options as
@@ -38,6 +38,7 @@ from xserver import XServer  # noqa: E402
 from xwindow import find_window  # noqa: E402
 
 APP_ID = "org.ondavel.Ondavel"
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 SKIP = 77
 
@@ -48,9 +49,13 @@ EXPECTED_FILES = {
     f"usr/share/metainfo/{APP_ID}.metainfo.xml",
     "usr/share/man/man1/ondavel.1.gz",
     "usr/share/man/man1/ondavel-render.1.gz",
+} | {f"usr/share/icons/hicolor/{s}x{s}/apps/{APP_ID}.png" for s in ICON_SIZES}
+# Only the Debian package holds these: a distribution's tools write their own.
+DEB_ONLY_FILES = {
     "usr/share/doc/ondavel/copyright",
     "usr/share/doc/ondavel/changelog.gz",
-} | {f"usr/share/icons/hicolor/{s}x{s}/apps/{APP_ID}.png" for s in ICON_SIZES}
+}
+DEB_FILES = EXPECTED_FILES | DEB_ONLY_FILES
 
 
 class Failure(AssertionError):
@@ -158,7 +163,27 @@ def check_install(args):
         metainfo = os.path.join(destdir, f"usr/share/metainfo/{APP_ID}.metainfo.xml")
         done = must(["appstreamcli", "validate", "--no-net", "--pedantic", metainfo],
                     "appstreamcli validate")
+        # The id's capitals are the desktop entry's name; Debian 12's
+        # AppStream (0.16) predates AppStream 1.0's <developer>.
+        notes = {" ".join(m.groups()) for m in
+                 re.finditer(r"^[EWIP]: \S+ ([a-z-]+) ?(\S*)", done.stdout, re.M)}
+        unexpected = notes - {f"cid-contains-uppercase-letter {APP_ID}", "unknown-tag developer"}
+        if unexpected:
+            raise Failure(f"appstreamcli validate notes {sorted(unexpected)}:\n{done.stdout}")
         print("appstreamcli validate: " + done.stdout.strip().splitlines()[-1], flush=True)
+        metainfo_text = open(metainfo, encoding="utf-8").read()
+        desktop_categories = set(filter(None, entry["Categories"].split(";")))
+        metainfo_categories = set(re.findall(r"<category>([^<]+)</category>", metainfo_text))
+        if desktop_categories != metainfo_categories:
+            raise Failure(f"categories: the desktop entry's {sorted(desktop_categories)}, "
+                          f"the metainfo's {sorted(metainfo_categories)}")
+        with open(os.path.join(SOURCE_DIR, "CHANGELOG.md"), encoding="utf-8") as f:
+            changelog = re.findall(r"^## \[([0-9.]+)\] - (\d{4}-\d\d-\d\d)$", f.read(), re.M)
+        releases = re.findall(r'<release version="([^"]+)" date="([^"]+)"', metainfo_text)
+        if not changelog or releases != changelog:
+            raise Failure(f"the metainfo's releases {releases} are not CHANGELOG.md's {changelog}")
+        print(f"metainfo: the desktop entry's categories; the releases of CHANGELOG.md, "
+              f"{', '.join(' '.join(r) for r in releases)}", flush=True)
 
         env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
         for page in ("ondavel.1.gz", "ondavel-render.1.gz"):
@@ -258,8 +283,10 @@ def check_deb(args):
         if not all(lib in fields["Depends"] for lib in ("libc6", "libsdl2-2.0-0", "libpng16-16")):
             raise Failure(f"dependencies not computed from the binaries: {fields['Depends']!r}")
         # apt installs what a package recommends: the native Wayland
-        # window's title bar comes with it.
-        if "libdecor-0-plugin-1-cairo" not in fields["Recommends"].replace(" ", "").split(","):
+        # window's title bar comes with it (any plugin will do, as
+        # libdecor's own package says).
+        if "libdecor-0-plugin-1-cairo|libdecor-0-plugin-1" not in \
+                fields["Recommends"].replace(" ", "").split(","):
             raise Failure(f"the decoration plugin is not recommended: {fields['Recommends']!r}")
         print(f"{debs[0]}: Depends: {fields['Depends']}; Recommends: {fields['Recommends']}",
               flush=True)
@@ -269,10 +296,12 @@ def check_deb(args):
                   if line.startswith("-")}
         with tempfile.TemporaryDirectory(prefix="ondavel-destdir-") as destdir:
             installed = install(args.build_dir, destdir)
+        installed |= DEB_ONLY_FILES
         if in_deb != installed:
             raise Failure(f"package and install differ: only in the package "
                           f"{sorted(in_deb - installed)}, only installed {sorted(installed - in_deb)}")
-        print(f"dpkg-deb -c: the same {len(in_deb)} files as the install", flush=True)
+        print(f"dpkg-deb -c: the install's files and {' '.join(sorted(DEB_ONLY_FILES))}",
+              flush=True)
 
         done = run(["lintian", "--display-info", "--no-tag-display-limit", deb])
         report = done.stdout.strip()
