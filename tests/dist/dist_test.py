@@ -47,15 +47,19 @@ def must(argv, what, **kwargs):
     return done.stdout
 
 
+RELEASE_FILES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                             "release-files.list")
+
+
 def names(version):
-    return {
-        "amd64": f"ondavel_{version}_amd64.deb",
-        "arm64": f"ondavel_{version}_arm64.deb",
-        "setup": f"ondavel-{version}-windows-x64-setup.exe",
-        "windows": f"ondavel-{version}-windows-x64.zip",
-        "web": f"ondavel-{version}-web.zip",
-        "source": f"ondavel-{version}.tar.gz",
-    }
+    """{role: file name} of packaging/release-files.list."""
+    found = {}
+    with open(RELEASE_FILES, encoding="utf-8") as f:
+        for line in f:
+            fields = line.split("#", 1)[0].split()
+            if fields:
+                found[fields[0]] = fields[1].replace("VERSION", version)
+    return found
 
 
 def git_epoch_and_files(source_dir):
@@ -138,7 +142,7 @@ def check_contents(args):
     n = names(args.version)
     epoch = source_epoch(args.source_dir)
     in_git = git_epoch_and_files(args.source_dir)
-    wanted = {v for k, v in n.items() if k != "source" or in_git} | {"SHA256SUMS"}
+    wanted = {v for k, v in n.items() if k != "source" or in_git}
     expect_set("dist/", set(os.listdir(args.dist)), wanted)
 
     sums = {}
