@@ -195,7 +195,11 @@ describe('the page for a web server', () => {
       await check(kDesign, async (input, compare, window) => {
         await input.drag([[250, stripMiddle(3)], [200, stripMiddle(3) + 20]]);
         await compare('after a drag');
-        assert.deepEqual(window.requests, [root, `${root}ondavel.js`, `${root}ondavel.wasm`]);
+        // The script and module carry the version in their names (files.txt).
+        const files = (await readFile(path.join(site, '..', 'files.txt'), 'utf8')).trim().split('\n')
+          .filter((name) => name.startsWith('site/') && name !== 'site/index.html')
+          .map((name) => `${root}${name.slice('site/'.length)}`);
+        assert.deepEqual(window.requests, [root, ...files]);
       }, 1, root);
     } finally {
       server.close();
