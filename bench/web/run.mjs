@@ -138,7 +138,8 @@ try {
   await browser.close();
 }
 const html = readFileSync(pagePath);
-const site = ['index.html', 'ondavel.js', 'ondavel.wasm']
-  .map((f) => statSync(path.join(path.dirname(pagePath), 'site', f)).size);
+// The site's files as make web names them (the script and module carry the version).
+const site = readFileSync(path.join(path.dirname(pagePath), 'files.txt'), 'utf8').trim().split('\n')
+  .filter((f) => f.startsWith('site/')).map((f) => statSync(path.join(path.dirname(pagePath), f)).size);
 console.log(`Page: ondavel.html ${html.length} bytes (${gzipSync(html, { level: 9 }).length} gzipped); ` +
             `site/ ${site.join(' + ')} = ${site.reduce((a, b) => a + b)} bytes`);

@@ -169,13 +169,25 @@ def check_contents(args):
           flush=True)
 
     prefix = f"ondavel-{args.version}-web"
+    script, module = f"ondavel-{args.version}.js", f"ondavel-{args.version}.wasm"
     web = check_zip(os.path.join(args.dist, n["web"]), prefix,
-                    {"ondavel.html", "site/index.html", "site/ondavel.js", "site/ondavel.wasm"}, epoch)
+                    {"ondavel.html", "site/index.html", f"site/{script}", f"site/{module}",
+                     "LICENSE.txt"}, epoch)
     generator = f'<meta name="generator" content="ondavel {args.version}">'.encode()
     for page in ("ondavel.html", "site/index.html"):
         if generator not in web[f"{prefix}/{page}"]:
             raise Failure(f"{n['web']}: {page} lacks {generator.decode()}")
-    print(f"{n['web']}: the page, the site's three files, both naming {args.version}", flush=True)
+    # The versioned names, so that a cached script of another release is
+    # never paired with this module.
+    if f'<script src="{script}">'.encode() not in web[f"{prefix}/site/index.html"]:
+        raise Failure(f"{n['web']}: site/index.html does not load {script}")
+    if f"fetch('{module}')".encode() not in web[f"{prefix}/site/{script}"]:
+        raise Failure(f"{n['web']}: {script} does not fetch {module}")
+    with open(os.path.join(args.source_dir, "LICENSE"), "rb") as f:
+        if web[f"{prefix}/LICENSE.txt"] != f.read():
+            raise Failure(f"{n['web']}: LICENSE.txt is not the project's LICENSE")
+    print(f"{n['web']}: the page, the site's three files, both naming {args.version}, and the licence",
+          flush=True)
 
     if in_git:
         commit_epoch, files = in_git

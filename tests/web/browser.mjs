@@ -1,7 +1,9 @@
-// What the browser tests and the benchmark share: Debian's headless
-// Chromium driven over its DevTools protocol (devtools.mjs), the built page
-// opened from disk, the events a test sends kept as an ondavel-render
-// script, and the pictures compared pixel for pixel.
+// What the browser tests and the benchmark share: the three engines (Debian's
+// headless Chromium over its DevTools protocol, devtools.mjs; Firefox ESR
+// over Marionette, marionette.mjs; WebKitGTK's MiniBrowser over W3C
+// WebDriver, webdriver.mjs), the built page opened from disk, the events a
+// test sends kept as an ondavel-render script, and the pictures compared
+// pixel for pixel.
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
@@ -9,6 +11,9 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
 import { TBrowser } from './devtools.mjs';
+import { TDriverBrowser } from './driver_page.mjs';
+import { TFirefox } from './marionette.mjs';
+import { TWebKit } from './webdriver.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const pagePath = process.env.ONDAVEL_WEB_PAGE ?? path.join(root, 'build-web/ondavel.html');
@@ -18,60 +23,90 @@ export const pageUrl = pathToFileURL(pagePath).href;
 // Generous: the machines that run the tests are shared and often loaded.
 const kTimeout = 120_000;
 
-function chromiumPath() {
-  const candidates = [process.env.ONDAVEL_CHROMIUM, '/usr/bin/chromium-headless-shell',
-                      '/usr/bin/chromium'];
+function findProgram(what, candidates, hint) {
   const found = candidates.find((file) => file && existsSync(file));
-  if (!found) throw new Error('no Chromium: scripts/install-deps browser installs chromium-headless-shell');
+  if (!found) throw new Error(`no ${what}: ${hint}`);
   return found;
 }
 
-export async function launchBrowser() {
+const kInstall = 'scripts/install-deps browser installs it';
+const webkitDirectory = () => {
+  const triplet = { x64: 'x86_64-linux-gnu', arm64: 'aarch64-linux-gnu' }[process.arch] ?? process.arch;
+  return `/usr/lib/${triplet}/webkit2gtk-4.1`;
+};
+
+function checkBuilt() {
   for (const [file, hint] of [[pagePath, 'make web'], [renderPath, 'make build']]) {
     if (!existsSync(file)) throw new Error(`${file} is missing: run ${hint}`);
   }
+}
+
+export async function launchBrowser() {
+  checkBuilt();
   const args = ['--force-color-profile=srgb', '--hide-scrollbars', '--mute-audio'];
   // Chromium's sandbox cannot start as root (a CI container, a fresh machine).
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return TBrowser.launch(chromiumPath(), args, kTimeout);
+  const executable = findProgram('Chromium', [process.env.ONDAVEL_CHROMIUM,
+    '/usr/bin/chromium-headless-shell', '/usr/bin/chromium'], kInstall);
+  const browser = await TBrowser.launch(executable, args, kTimeout);
+  const { product } = await browser.connection.send('Browser.getVersion');
+  browser.version = product.replace('HeadlessChrome/', 'Chromium ');
+  return browser;
 }
+
+// The engines the browser tests run in. Chromium sets the device pixel
+// ratio per tab; Firefox (layout.css.devPixelsPerPx) and WebKitGTK
+// (GDK_SCALE) when they start, so each ratio is a browser of its own.
+export const kEngines = {
+  chromium: { launch: () => launchBrowser(), ratioPerTab: true },
+  firefox: {
+    async launch({ ratio = 1 } = {}) {
+      checkBuilt();
+      const executable = findProgram('Firefox', [process.env.ONDAVEL_FIREFOX, '/usr/bin/firefox-esr',
+                                                 '/usr/bin/firefox'], kInstall);
+      return new TDriverBrowser(await TFirefox.launch(executable, { ratio, timeout: kTimeout }), ratio);
+    },
+  },
+  webkit: {
+    async launch({ ratio = 1 } = {}) {
+      checkBuilt();
+      const driver = findProgram('WebKitWebDriver', ['/usr/bin/WebKitWebDriver'], kInstall);
+      const minibrowser = findProgram('MiniBrowser', [process.env.ONDAVEL_MINIBROWSER,
+        `${webkitDirectory()}/MiniBrowser`], kInstall);
+      return new TDriverBrowser(await TWebKit.launch(driver, minibrowser, { ratio, timeout: kTimeout }),
+                                ratio);
+    },
+  },
+};
 
 // A page with the window open in it, and what it logged and fetched.
 export class TWindowPage {
   static async open(browser, viewport, url = pageUrl) {
     const page = await browser.newPage();
-    const self = new TWindowPage(page, viewport);
+    const self = new TWindowPage(page, viewport, url);
     await page.setViewport(viewport);
-    // Started, or failed: an error in the page ends the wait at once.
-    const failed = page.once('Runtime.exceptionThrown').then(({ exceptionDetails }) => {
-      throw new Error(`the page failed: ${describeException(exceptionDetails)}`);
-    });
     await page.goto(url);
-    await Promise.race([
-      page.waitForFunction(() => typeof window.ondavel?.whenPainted === 'function', null, kTimeout),
-      failed]);
+    await page.waitStarted(kTimeout);
     await self.painted();
     return self;
   }
 
-  constructor(page, viewport) {
+  constructor(page, viewport, url) {
     this.page = page;
     this.viewport = viewport;
-    this.errors = [];
-    this.requests = [];
+    this.url = url;
     this.inputs = 0;  // pointer inputs sent, as the page counts them
-    // console.error in the page, what Chromium itself logs as an error (a
-    // resource that did not load, say), and exceptions nobody caught.
-    page.on('Runtime.consoleAPICalled', ({ type, args }) => {
-      if (type === 'error') this.errors.push(args.map((a) => a.value ?? a.description).join(' '));
-    });
-    page.on('Log.entryAdded', ({ entry }) => {
-      if (entry.level === 'error') this.errors.push(`${entry.text} (${entry.url ?? entry.source})`);
-    });
-    page.on('Runtime.exceptionThrown', ({ exceptionDetails }) => {
-      this.errors.push(describeException(exceptionDetails));
-    });
-    page.on('Network.requestWillBeSent', ({ request }) => this.requests.push(request.url));
+  }
+
+  // console.error in the page, exceptions nobody caught, resources that did
+  // not load, policy violations.
+  errors() {
+    return this.page.errors();
+  }
+
+  // The URLs the page requested, itself first.
+  requests() {
+    return this.page.requests();
   }
 
   // Waits until the page has handled every input sent, then for a frame.
@@ -152,6 +187,17 @@ export class TRecordedInput {
     await this.release(xn, yn, button);
   }
 
+  // A pen's tip acts as the left button.
+  async penDrag(points) {
+    const mouse = this.mouse;
+    this.mouse = this.window.page.pen;
+    try {
+      await this.drag(points);
+    } finally {
+      this.mouse = mouse;
+    }
+  }
+
   async touchDrag(points) {
     const touch = this.window.page.touchscreen;
     const [[x0, y0], ...rest] = points;
@@ -197,10 +243,6 @@ export class TRecordedInput {
   }
 }
 
-function describeException(details) {
-  return details.exception?.description ?? details.text;
-}
-
 // Runs ondavel-render on a script; returns its picture, RGB.
 export function renderScript(script, [width, height]) {
   const run = spawnSync(renderPath, ['--size', `${width}x${height}`, '--script', '-',
@@ -227,7 +269,7 @@ function decodePpm(bytes) {
            data: bytes.subarray(i + 1) };
 }
 
-// A PNG as Chromium's screenshots write it: 8 bits a channel, RGB or RGBA,
+// A PNG as the browsers' screenshots write it: 8 bits a channel, RGB or RGBA,
 // not interlaced.
 export function decodePng(bytes) {
   let pos = 8;

@@ -157,8 +157,40 @@ export class TPage {
     this.targetId = targetId;
     this.sessionId = sessionId;
     this.listeners = new Map();
-    this.mouse = new TMouse(this);
+    this.mouse = new TMouse(this, 'mouse');
+    this.pen = new TMouse(this, 'pen');
     this.touchscreen = new TTouchscreen(this);
+    // console.error in the page, what Chromium itself logs as an error (a
+    // resource that did not load, a policy's refusal), and exceptions
+    // nobody caught; and every request.
+    this.errorList = [];
+    this.requestList = [];
+    const describe = (details) => details.exception?.description ?? details.text;
+    this.on('Runtime.consoleAPICalled', ({ type, args }) => {
+      if (type === 'error') this.errorList.push(args.map((a) => a.value ?? a.description).join(' '));
+    });
+    this.on('Log.entryAdded', ({ entry }) => {
+      if (entry.level === 'error') this.errorList.push(`${entry.text} (${entry.url ?? entry.source})`);
+    });
+    this.on('Runtime.exceptionThrown', ({ exceptionDetails }) => {
+      this.errorList.push(describe(exceptionDetails));
+    });
+    this.on('Network.requestWillBeSent', ({ request }) => this.requestList.push(request.url));
+    this.failed = this.once('Runtime.exceptionThrown').then(({ exceptionDetails }) => {
+      throw new Error(`the page failed: ${describe(exceptionDetails)}`);
+    });
+    this.failed.catch(() => {});
+  }
+
+  async errors() { return [...this.errorList]; }
+  async requests() { return [...this.requestList]; }
+
+  // Waits until the window is up in the page; an error in the page ends
+  // the wait at once.
+  async waitStarted(timeout) {
+    await Promise.race([
+      this.waitForFunction(() => typeof window.ondavel?.whenPainted === 'function', null, timeout),
+      this.failed]);
   }
 
   send(method, params = {}) {
@@ -246,10 +278,11 @@ export class TPage {
   }
 }
 
-// A mouse that remembers where it is and which buttons are down.
+// A mouse, or a pen, that remembers where it is and which buttons are down.
 class TMouse {
-  constructor(page) {
+  constructor(page, pointerType) {
     this.page = page;
+    this.pointerType = pointerType;
     this.x = 0;
     this.y = 0;
     this.buttons = 0;
@@ -258,7 +291,8 @@ class TMouse {
 
   event(type, button) {
     return this.page.send('Input.dispatchMouseEvent', {
-      type, x: this.x, y: this.y, button, buttons: this.buttons, clickCount: 1 });
+      type, x: this.x, y: this.y, button, buttons: this.buttons, clickCount: 1,
+      pointerType: this.pointerType });
   }
 
   async move(x, y) {

@@ -8,9 +8,35 @@
 // Pixels stay crisp: at devicePixelRatio r each client pixel is an N x N
 // block of device pixels, N = floor(r) (at least 1), and the client area is
 // the viewport's size in device pixels divided by N.
+//
+// The page has no inline style and, served, no inline script: its styles are
+// set here, through the elements' style objects, which a host's
+// Content-Security-Policy of `style-src 'self'` allows. The script runs in
+// the page's head, before its first paint, so the face colour is there from
+// the start.
 'use strict';
 
+function styleOndavelPage() {
+  const set = (element, properties) => {
+    for (const [name, value] of Object.entries(properties)) element.style.setProperty(name, value);
+  };
+  const whole = { margin: '0', width: '100%', height: '100%', overflow: 'hidden', background: '#f0f0f0' };
+  set(document.documentElement, whole);
+  return () => {
+    set(document.body, { ...whole, 'touch-action': 'none', 'overscroll-behavior': 'none',
+                         'user-select': 'none', '-webkit-user-select': 'none' });
+    set(document.getElementById('ondavel-window'), {
+      position: 'fixed', left: '0', top: '0', display: 'block', 'image-rendering': 'pixelated',
+      'touch-action': 'none' });
+  };
+}
+
 async function startOndavel(moduleBytes) {
+  const styleBody = styleOndavelPage();
+  if (document.readyState === 'loading') {
+    await new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve, { once: true }));
+  }
+  styleBody();
   const canvas = document.getElementById('ondavel-window');
   const context = canvas.getContext('2d');
   // The module is built for WASI. Of what it may import, only writing to
@@ -191,6 +217,8 @@ async function startOndavel(moduleBytes) {
   const caption = ondavel.ondavel_caption();
   const bytes = new Uint8Array(memory.buffer, caption);
   document.title = new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
+  // What a screen reader announces: a picture, named by the caption.
+  canvas.setAttribute('aria-label', document.title);
   placeCanvas(width, height);
   requestFrame();
 
