@@ -322,20 +322,15 @@ def check_names(args):
 
 
 def web_files(web_dir):
-    found = set()
-    for folder, _, names in os.walk(web_dir):
-        relative = os.path.relpath(folder, web_dir)
-        if relative != "." and not relative.startswith("site"):
-            continue
-        for name in names:
-            path = os.path.normpath(os.path.join(relative, name))
-            if path == "ondavel.html" or path.startswith("site" + os.sep):
-                found.add(path)
-    return found
+    """The page's files as `make web` lists them in files.txt (one a line,
+    relative to its folder): a file left behind by an earlier build, with an
+    older version's name, is not one of them."""
+    with open(os.path.join(web_dir, "files.txt"), encoding="utf-8") as f:
+        return {os.path.normpath(line.strip()) for line in f if line.strip()}
 
 
 def check_page_files(args):
-    if not os.path.isfile(os.path.join(args.web_dir, "ondavel.html")):
+    if not os.path.isfile(os.path.join(args.web_dir, "files.txt")):
         print(f"skipped: no page in {args.web_dir} (make web writes it)", flush=True)
         return SKIP
     written = web_files(args.web_dir)

@@ -43,6 +43,9 @@ and `LICENSE`.
                                  ".BI \\-\\-out \" FILE\"\nWhere.\n",
     "build-web/ondavel.html": "",
     "build-web/site/index.html": "",
+    # What make web wrote; site/ondavel.js is left over from an older build.
+    "build-web/files.txt": "ondavel.html\nsite/index.html\n",
+    "build-web/site/ondavel.js": "",
     "render": "#!/bin/sh\necho 'usage: ondavel-render [--size WxH] [--delay MS] --out FILE'\n",
 }
 
