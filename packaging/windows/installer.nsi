@@ -58,10 +58,11 @@ SetDateSave off
 !include WordFunc.nsh
 !include nsDialogs.nsh
 
-Name "Ondavel"
-Caption "Ondavel ${VERSION} Setup"
+Name "Ondavel ${VERSION}"
 OutFile "${OUTFILE}"
 BrandingText "Ondavel ${VERSION}"
+ShowInstDetails nevershow
+ShowUninstDetails nevershow
 
 VIProductVersion "${VERSION4}"
 VIAddVersionKey /LANG=0 "ProductName" "Ondavel"
@@ -74,7 +75,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 The ondavel authors
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_NOAUTOCLOSE
+!define MUI_COMPONENTSPAGE_NODESC
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_FUNCTION RunProgram
 
