@@ -3,48 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace ondavel {
-
-namespace {
-
-// Digits only ("2", not "2.0", " 2" or "+2"), as GTK reads it.
-int WholeScale(const char* text) {
-  if (!text || !*text) return 0;
-  int value = 0;
-  for (const char* p = text; *p; ++p) {
-    if (*p < '0' || *p > '9') return 0;
-    value = value * 10 + (*p - '0');
-    if (value > kLargestDesktopScale) return 0;
-  }
-  return value;
-}
-
-// The number Xft.dpi holds, or 0 where it holds none.
-double DpiFromText(const char* text) {
-  if (!text || !*text) return 0;
-  char* end = nullptr;
-  const double dpi = std::strtod(text, &end);
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end != '\0' || !std::isfinite(dpi) || dpi <= 0) return 0;
-  return dpi;
-}
-
-}  // namespace
 
 int ScaleForDpi(double dpi) {
   if (!(dpi > 0) || !std::isfinite(dpi)) return 1;
   const double scale = std::floor(dpi / 96.0 + 0.5);
   if (scale >= kLargestDesktopScale) return kLargestDesktopScale;
   return scale < 1 ? 1 : static_cast<int>(scale);
-}
-
-int DesktopScale(const char* gdk_scale, const char* xft_dpi, bool* chosen) {
-  const int explicit_scale = WholeScale(gdk_scale);
-  if (chosen) *chosen = explicit_scale >= 1;
-  if (explicit_scale >= 1) return explicit_scale;
-  return ScaleForDpi(DpiFromText(xft_dpi));
 }
 
 TFrameExtents AssumedFrame(int wanted_scale) {
