@@ -108,7 +108,10 @@ class Case:
         self.xserver.close()
 
     def entry(self, root, name):
-        return wine.registry_value(self.env, root + "\\" + ENTRY, name)
+        return self.entries(root).get(name)
+
+    def entries(self, root):
+        return wine.registry_values(self.env, root + "\\" + ENTRY)
 
     def install(self, installer, *switches, wait=True):
         argv = [os.path.abspath(installer), "/S", *switches]
@@ -143,12 +146,11 @@ class Case:
             for name in sorted(os.listdir(mode.folder)):
                 with open(os.path.join(mode.folder, name), "rb") as f:
                     files[name] = hashlib.sha256(f.read()).hexdigest()
-        values = ("DisplayVersion", "InstallLocation", "QuietUninstallString", "EstimatedSize")
         return {
             "files": files,
             "shortcut": os.path.isfile(mode.shortcut),
-            mode.root: {v: self.entry(mode.root, v) for v in values},
-            mode.other_root: self.entry(mode.other_root, "DisplayName"),
+            mode.root: self.entries(mode.root),
+            mode.other_root: self.entries(mode.other_root),
         }
 
     def check_installed(self, mode, version):
@@ -165,19 +167,19 @@ class Case:
             raise AssertionError(f"{self.name}: no Start-menu shortcut at {mode.shortcut}")
         if os.path.exists(os.path.join(mode.desktop, "Ondavel.lnk")):
             raise AssertionError(f"{self.name}: a desktop shortcut nobody asked for")
-        found = self.entry(mode.root, "DisplayVersion")
-        if found != version:
-            raise AssertionError(f"{self.name}: {mode.root}'s entry has version {found!r}, "
-                                 f"not {version!r}")
-        size = self.entry(mode.root, "EstimatedSize")
+        entry = self.entries(mode.root)
+        if entry.get("DisplayVersion") != version:
+            raise AssertionError(f"{self.name}: {mode.root}'s entry has version "
+                                 f"{entry.get('DisplayVersion')!r}, not {version!r}")
+        size = entry.get("EstimatedSize")
         if not size or int(size, 0) < 100:
             raise AssertionError(f"{self.name}: EstimatedSize {size!r} (KB)")
-        if self.entry(mode.other_root, "DisplayName") is not None:
+        if self.entries(mode.other_root):
             raise AssertionError(f"{self.name}: an entry under {mode.other_root} too")
 
     def check_nothing_left(self, what):
         remaining = [p for p in left_behind(self.prefix) if p not in self.before]
-        entries = [r for r in ("HKCU", "HKLM") if self.entry(r, "DisplayName") is not None]
+        entries = [r for r in ("HKCU", "HKLM") if self.entries(r)]
         if remaining or entries:
             raise AssertionError(f"{self.name}: {what} left {remaining} and the entries under "
                                  f"{entries}")
@@ -239,9 +241,10 @@ def mode_case(args, workdir, older, name):
 
         installed = case.state(mode)
         code = case.install(older, *switches)
-        if code != REFUSED or case.state(mode) != installed:
+        after = case.state(mode)
+        if code != REFUSED or after != installed:
             raise AssertionError(f"{name}: the older installer over {args.version} exited with "
-                                 f"{code} (2 expected), state {case.state(mode)}")
+                                 f"{code} (2 expected), state {after}, was {installed}")
         print(f"[{name}] {OLDER} over {args.version}: refused with exit code {code}, nothing "
               f"changed", flush=True)
 
@@ -269,15 +272,17 @@ def running_case(args, workdir):
         installed = case.state(mode)
         window, program = case.start_program([os.path.join(mode.folder, "ondavel.exe")])
         code = case.install(args.installer, wait=False)
-        if code != REFUSED or case.state(mode) != installed:
+        after = case.state(mode)
+        if code != REFUSED or after != installed:
             raise AssertionError(f"running: an install over the running program exited with "
-                                 f"{code} (2 expected), state {case.state(mode)}")
+                                 f"{code} (2 expected), state {after}, was {installed}")
         print(f"[running] an install while the program runs: refused with exit code {code}, "
               f"nothing changed", flush=True)
         code = case.uninstall(mode, wait=False)
-        if code != REFUSED or case.state(mode) != installed:
+        after = case.state(mode)
+        if code != REFUSED or after != installed:
             raise AssertionError(f"running: an uninstall while the program runs exited with "
-                                 f"{code} (2 expected), state {case.state(mode)}")
+                                 f"{code} (2 expected), state {after}, was {installed}")
         print(f"[running] an uninstall while the program runs: refused with exit code {code}, "
               f"nothing changed", flush=True)
         wine.stop_server(case.env)
