@@ -12,9 +12,10 @@ resource and shows the window unscaled.
 The scale is lowered until the whole window, its frame included, fits the
 screen: under openbox, a 1920 x 1080 screen at `Xft.dpi: 144` (a desktop at
 150 %, which asks for 2) opens the window at scale 1, whole and on the
-screen; 2560 x 1600 at 192 dpi opens it doubled, whole and on the screen.
-An explicit GDK_SCALE=2 on the 1080-pixel screen is the user's own choice
-and is kept.
+screen; 2560 x 1600 at 192 dpi opens it doubled, whole and on the screen,
+but at scale 1 where a panel leaves a work area (_NET_WORKAREA) of 1200
+rows. An explicit GDK_SCALE=2 on the 1080-pixel screen is the user's own
+choice and is kept.
 
 usage: hidpi_test.py --program build/bin/ondavel --render build/bin/ondavel-render
                      --out-dir DIR
@@ -39,12 +40,16 @@ SCREEN = (2400, 1600)
 CLIENT = (558, 630)    # the client area the window opens with, in client pixels
 TIMEOUT = 20.0
 
-# The screens the window must fit under a window manager: (screen, Xft.dpi,
-# GDK_SCALE, the scale the window opens at).
+# The screens the window must fit: (screen, Xft.dpi, GDK_SCALE, the work
+# area a desktop's panel leaves (published without a window manager), the
+# scale the window opens at). Without a work area, openbox manages the
+# window and says what its frame is.
 FIT_CASES = (
-    ((1920, 1080), 144, None, 1),
-    ((2560, 1600), 192, None, 2),
-    ((1920, 1080), 144, "2", 2),
+    ((1920, 1080), 144, None, None, 1),
+    ((2560, 1600), 192, None, None, 2),
+    ((1920, 1080), 144, "2", None, 2),
+    # A panel leaves 1200 rows of the 1600: 1260 do not fit.
+    ((2560, 1600), 192, None, (0, 0, 2560, 1200), 1),
 )
 
 
@@ -132,9 +137,19 @@ def frame_extents(env, window_id):
     return tuple(int(v) for v in values)
 
 
-def fits(args, screen, dpi, gdk_scale, scale):
-    """The window opened under openbox on this screen, at this density."""
-    name = f"fit-{screen[0]}x{screen[1]}-dpi{dpi}" + (f"-gdk{gdk_scale}" if gdk_scale else "")
+def publish_work_area(env, area):
+    """_NET_WORKAREA on the root window, as a desktop's panel has it set."""
+    done = subprocess.run(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set",
+                           "_NET_WORKAREA", ",".join(map(str, area))], env=env,
+                          capture_output=True, text=True, timeout=20)
+    if done.returncode != 0:
+        raise RuntimeError(f"xprop failed: {done.stderr.strip()}")
+
+
+def fits(args, screen, dpi, gdk_scale, work_area, scale):
+    """The window opened on this screen, at this density."""
+    name = f"fit-{screen[0]}x{screen[1]}-dpi{dpi}" + (f"-gdk{gdk_scale}" if gdk_scale else "") + \
+        (f"-work{work_area[3]}" if work_area else "")
     out_dir = os.path.join(args.out_dir, name)
     os.makedirs(out_dir)
     processes = Processes()
@@ -143,7 +158,10 @@ def fits(args, screen, dpi, gdk_scale, scale):
     log = open(os.path.join(out_dir, "ondavel.log"), "wb")
     try:
         xserver.set_resources(f"Xft.dpi: {dpi}\n")
-        xserver.start_window_manager(out_dir)
+        if work_area:
+            publish_work_area(xserver.env, work_area)
+        else:
+            xserver.start_window_manager(out_dir)
         env = {k: v for k, v in xserver.env.items() if k != "GDK_SCALE"}
         if gdk_scale:
             env["GDK_SCALE"] = gdk_scale
@@ -155,11 +173,13 @@ def fits(args, screen, dpi, gdk_scale, scale):
             raise AssertionError(f"{name}: the window opened at {window.geometry()}, "
                                  f"not {size[0]}x{size[1]}")
         geometry = window.geometry()
-        left, right, top, bottom = frame_extents(xserver.env, window.id)
+        left, right, top, bottom = (0, 0, 0, 0) if work_area else \
+            frame_extents(xserver.env, window.id)
         outer = (geometry.left - left, geometry.top - top,
                  geometry.left + geometry.width + right, geometry.top + geometry.height + bottom)
-        on_screen = outer[0] >= 0 and outer[1] >= 0 and outer[2] <= screen[0] and \
-            outer[3] <= screen[1]
+        limits = work_area or (0, 0) + screen
+        on_screen = outer[0] >= limits[0] and outer[1] >= limits[1] and \
+            outer[2] <= limits[0] + limits[2] and outer[3] <= limits[1] + limits[3]
         if gdk_scale is None and not on_screen:
             raise AssertionError(f"{name}: the window and its frame span {outer}, beyond the "
                                  f"{screen[0]}x{screen[1]} screen")
@@ -173,7 +193,8 @@ def fits(args, screen, dpi, gdk_scale, scale):
                   screen_image.crop(0, 0, screen[0], screen[1]))
         where = "whole and on the screen" if on_screen else f"spanning {outer}"
         print(f"{screen[0]}x{screen[1]} at {dpi} dpi"
-              f"{' with GDK_SCALE=' + gdk_scale if gdk_scale else ''}: scale {scale}, "
+              f"{' with GDK_SCALE=' + gdk_scale if gdk_scale else ''}"
+              f"{' in the work area ' + str(work_area) if work_area else ''}: scale {scale}, "
               f"{geometry}, frame {left},{right},{top},{bottom}, {where}", flush=True)
         processes.stop(program)
     finally:
