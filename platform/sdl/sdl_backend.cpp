@@ -17,8 +17,9 @@
 //      Wayland, SDL's texture (there is no other way to the screen)
 //  [x] scale: under X11 the desktop's scale, each client pixel a block of
 //      window pixels, lowered until the window and its frame fit the work
-//      area (GDK_SCALE kept as given); on Wayland the output's whole scale, SDL enlarging the
-//      surface in whole blocks; [ ] under XWayland none (the compositor's)
+//      area (GDK_SCALE kept as given); on Wayland the output's whole scale,
+//      SDL enlarging the surface in whole blocks; [ ] under XWayland none
+//      (the compositor's)
 //  [x] capture outside the window: a drag goes on outside it (SDL's mouse
 //      capture; under X11 the window's own X events)
 //  [x] lost releases: the buttons held at each move are handed over

@@ -131,9 +131,12 @@ bool FrameExtents(Display* display, unsigned long window, TFrameExtents& frame) 
   for (;;) {
     const std::vector<long> v = LongProperty(display, window, extents, XA_CARDINAL);
     if (v.size() >= 4) {
+      // Left, right, top, bottom; a frame of absurd size is not believed.
+      for (int i = 0; i < 4; ++i)
+        if (v[i] < 0 || v[i] > 4096) return false;
       frame = TFrameExtents{static_cast<int>(v[0]), static_cast<int>(v[2]),
                             static_cast<int>(v[1]), static_cast<int>(v[3])};
-      return v[0] >= 0 && v[1] >= 0 && v[2] >= 0 && v[3] >= 0;
+      return true;
     }
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
