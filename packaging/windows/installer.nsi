@@ -1,7 +1,26 @@
-; The Windows installer: for the current user, without an administrator
-; (school machines rarely give one). Installs into the user's programs
-; folder, adds a Start-menu shortcut and an uninstaller registered for the
-; user. /S installs and uninstalls silently.
+; The Windows installer, for the current user or for everyone.
+;
+; For the current user (the default): no administrator, into the user's
+; programs folder, the Start-menu shortcut and the uninstall entry the
+; user's own. For everyone: into Program Files, the shortcut in everyone's
+; Start menu, the uninstall entry under HKLM; it asks for an administrator
+; once, when that mode is chosen. The installer itself runs as the user who
+; started it (RequestExecutionLevel user), so the default never asks for
+; elevation; choosing everyone starts it again elevated (the "runas" verb),
+; waits for that copy and ends with its exit code.
+;
+; Silently: /S installs for the current user, /S /AllUsers for everyone,
+; /S /CurrentUser for the current user; run as the system account (as
+; deployment tools run it) /S installs for everyone, since that account has
+; no user of its own to install for. Exit code 0 when installed, 2 when
+; refused (a newer version installed, a file in use, no administrator), with
+; nothing changed.
+;
+; An older version in the same place is replaced in place and its uninstall
+; entry updated; a newer one is never replaced by an older. A file that
+; cannot be replaced or removed (the program or ondavel-render running, by
+; this user or another) stops the install or uninstall before anything is
+; changed: the user is asked to close it and try again.
 ;
 ; makensis -DVERSION=1.2.3 -DVERSION4=1.2.3.0 -DPROGRAMS=DIR -DICON=FILE.ico
 ;          -DOUTFILE=FILE installer.nsi
@@ -9,6 +28,8 @@
 
 Unicode true
 Target amd64-unicode
+ManifestDPIAware true
+ManifestSupportedOS all
 SetCompressor /SOLID lzma
 ; The installed files get the time of installation: none is stored, so the
 ; installer is the same bytes on every build.
@@ -16,40 +37,317 @@ SetDateSave off
 
 !define APP_ID "org.ondavel.Ondavel"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_ID}"
+!define REFUSED 2  ; the exit code of an install or uninstall refused
+
+; MultiUser.nsh's modes: where each installs and which registry and Start
+; menu it uses. The execution level stays the user's; elevation is asked for
+; only when everyone is chosen (below).
+!define MULTIUSER_EXECUTIONLEVEL Standard
+!define MULTIUSER_MUI
+!define MULTIUSER_NOUNINSTALL  ; the uninstaller finds its mode itself (un.onInit)
+!define MULTIUSER_INSTALLMODE_INSTDIR "Ondavel"
+!define MULTIUSER_USE_PROGRAMFILES64
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
+; The mode page's texts, in every language below.
+!define MULTIUSER_INSTALLMODEPAGE
+!include MultiUser.nsh
+!include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include WordFunc.nsh
+!include nsDialogs.nsh
 
 Name "Ondavel ${VERSION}"
-Caption "Ondavel ${VERSION} Setup"
 OutFile "${OUTFILE}"
-RequestExecutionLevel user
-InstallDir "$LOCALAPPDATA\Programs\Ondavel"
-InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
-Icon "${ICON}"
-UninstallIcon "${ICON}"
+BrandingText "Ondavel ${VERSION}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
 VIProductVersion "${VERSION4}"
-VIAddVersionKey "ProductName" "Ondavel"
-VIAddVersionKey "ProductVersion" "${VERSION}"
-VIAddVersionKey "FileVersion" "${VERSION}"
-VIAddVersionKey "FileDescription" "Ondavel ${VERSION} Setup"
-VIAddVersionKey "CompanyName" "The ondavel authors"
-VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The ondavel authors; MIT licence"
+VIAddVersionKey /LANG=0 "ProductName" "Ondavel"
+VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "FileDescription" "Ondavel ${VERSION} Setup"
+VIAddVersionKey /LANG=0 "CompanyName" "The ondavel authors"
+VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 The ondavel authors; MIT licence"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION RunProgram
+
+Var Mode          ; AllUsers or CurrentUser: the mode this run installs in
+Var Elevated      ; 1 when started elevated by a run that chose everyone
+Var ModePage.AllUsers
+Var ModePage.CurrentUser
+
+!define /ifndef BCM_SETSHIELD 0x160C
+
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipWhenElevated
+!insertmacro MUI_PAGE_WELCOME
+Page custom ModePage ModePageLeave
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckInstallation
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+; The installer speaks the system's language where it knows it, else English.
+!insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "German"
+!insertmacro MUI_LANGUAGE "French"
+!insertmacro MUI_LANGUAGE "Spanish"
+!insertmacro MUI_LANGUAGE "Italian"
+!insertmacro MUI_LANGUAGE "Portuguese"
+!insertmacro MUI_LANGUAGE "PortugueseBR"
+!insertmacro MUI_LANGUAGE "Dutch"
+!insertmacro MUI_LANGUAGE "Polish"
+!include /CHARSET=UTF8 "${__FILEDIR__}\installer-texts.nsh"
+
+; --- Which mode, and asking for an administrator ---------------------------
+
+; $0: 1 when this process runs as the system account (LocalSystem).
+!macro IS_SYSTEM_ACCOUNT
+  StrCpy $0 0
+  System::Call 'kernel32::GetCurrentProcess()p.r1'
+  System::Call 'advapi32::OpenProcessToken(p r1, i 8, *p .r2)i.r3'  ; TOKEN_QUERY
+  ${If} $3 <> 0
+    System::Alloc 256
+    Pop $4
+    System::Call 'advapi32::GetTokenInformation(p r2, i 1, p r4, i 256, *i .r5)i.r3'  ; TokenUser
+    ${If} $3 <> 0
+      System::Call '*$4(p .r5)'  ; TOKEN_USER.User.Sid
+      System::Call 'advapi32::IsWellKnownSid(p r5, i 22)i.r0'  ; WinLocalSystemSid
+      ${If} $0 <> 0
+        StrCpy $0 1
+      ${EndIf}
+    ${EndIf}
+    System::Free $4
+    System::Call 'kernel32::CloseHandle(p r2)'
+  ${EndIf}
+!macroend
+
+; This program again, elevated, with parameters $0; waits for it. $0 is then
+; its exit code, or "" where it could not be started (no administrator
+; given).
+!macro RUN_ELEVATED
+  ; SHELLEXECUTEINFOW, 112 bytes on x64: fMask SEE_MASK_NOCLOSEPROCESS,
+  ; nShow SW_SHOWNORMAL; hProcess is the last member.
+  System::Call '*(i 112, i 0x40, p $HWNDPARENT, w "runas", w "$EXEPATH", w "$0", p 0, i 1, i 0, p 0, p 0, p 0, p 0, i 0, i 0, p 0, p 0)p.r1'
+  System::Call 'shell32::ShellExecuteExW(p r1)i.r2'
+  StrCpy $0 ""
+  ${If} $2 <> 0
+    System::Call '*$1(i, i, p, p, p, p, p, i, i, p, p, p, p, i, i, p, p .r3)'
+    System::Call 'kernel32::WaitForSingleObject(p r3, i -1)'
+    System::Call 'kernel32::GetExitCodeProcess(p r3, *i .r0)'
+    System::Call 'kernel32::CloseHandle(p r3)'
+  ${EndIf}
+  System::Free $1
+!macroend
+
+Function SetMode  ; $0: AllUsers or CurrentUser
+  StrCpy $Mode $0
+  ${If} $Mode == AllUsers
+    Call MultiUser.InstallMode.AllUsers
+  ${Else}
+    Call MultiUser.InstallMode.CurrentUser
+  ${EndIf}
+FunctionEnd
+
+; Everyone chosen without an administrator: the elevated copy does the
+; install, this one ends with its exit code. Returns when the elevation was
+; refused.
+Function InstallElevated
+  ${GetParameters} $0
+  StrCpy $0 "/AllUsers /Elevated $0"  ; before /D=, which takes the rest
+  HideWindow
+  !insertmacro RUN_ELEVATED
+  ${If} $0 != ""
+    SetErrorLevel $0
+    Quit
+  ${EndIf}
+  BringToFront
+FunctionEnd
 
 Function .onInit
-  SetShellVarContext current
+  !insertmacro MULTIUSER_INIT
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/Elevated" $R1
+  ${IfNot} ${Errors}
+    StrCpy $Elevated 1
+  ${EndIf}
+  ; The mode: the switch, else the system account's (everyone), else the
+  ; current user's; an interactive run is offered the mode of an
+  ; installation already there.
+  StrCpy $0 CurrentUser
+  !insertmacro IS_SYSTEM_ACCOUNT
+  ${If} $0 = 1
+    StrCpy $0 AllUsers
+  ${Else}
+    StrCpy $0 CurrentUser
+    ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $1 == ""
+    ${AndIf} $2 != ""
+    ${AndIfNot} ${Silent}
+      StrCpy $0 AllUsers
+    ${EndIf}
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/AllUsers" $R1
+  ${IfNot} ${Errors}
+    StrCpy $0 AllUsers
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/CurrentUser" $R1
+  ${IfNot} ${Errors}
+    StrCpy $0 CurrentUser
+  ${EndIf}
+  Call SetMode
+  ${If} ${Silent}
+    ${If} $Mode == AllUsers
+    ${AndIf} $MultiUser.Privileges != Admin
+    ${AndIf} $MultiUser.Privileges != Power
+      Call InstallElevated
+      SetErrorLevel ${REFUSED}
+      Quit
+    ${EndIf}
+    Call CheckInstallation
+  ${EndIf}
 FunctionEnd
 
-Function un.onInit
-  SetShellVarContext current
+Function SkipWhenElevated
+  ${If} $Elevated == 1
+    Abort
+  ${EndIf}
 FunctionEnd
 
-Section "Ondavel"
+; MultiUser.nsh's page, as other installers show it, with the shield on Next
+; while everyone is chosen and this run has no administrator.
+Function ModePage
+  ${If} $Elevated == 1
+    Abort
+  ${EndIf}
+  !insertmacro MUI_HEADER_TEXT "$(MULTIUSER_TEXT_INSTALLMODE_TITLE)" "$(MULTIUSER_TEXT_INSTALLMODE_SUBTITLE)"
+  nsDialogs::Create 1018
+  Pop $1
+  ${NSD_CreateLabel} 0 2u 100% 42u "$(MULTIUSER_INNERTEXT_INSTALLMODE_TOP)"
+  Pop $1
+  ${NSD_CreateRadioButton} 15u 50u -15u 10u "$(MULTIUSER_INNERTEXT_INSTALLMODE_CURRENTUSER)"
+  Pop $ModePage.CurrentUser
+  ${NSD_CreateRadioButton} 15u 70u -15u 10u "$(MULTIUSER_INNERTEXT_INSTALLMODE_ALLUSERS)"
+  Pop $ModePage.AllUsers
+  ${NSD_OnClick} $ModePage.CurrentUser ModePageShield
+  ${NSD_OnClick} $ModePage.AllUsers ModePageShield
+  ${If} $Mode == AllUsers
+    ${NSD_Check} $ModePage.AllUsers
+  ${Else}
+    ${NSD_Check} $ModePage.CurrentUser
+  ${EndIf}
+  Call ModePageShield
+  nsDialogs::Show
+FunctionEnd
+
+Function ModePageShield
+  Pop $1  ; the control clicked, when called as a handler
+  GetDlgItem $1 $HWNDPARENT 1
+  ${NSD_GetState} $ModePage.AllUsers $2
+  StrCpy $3 0
+  ${If} $2 == ${BST_CHECKED}
+  ${AndIf} $MultiUser.Privileges != Admin
+  ${AndIf} $MultiUser.Privileges != Power
+    StrCpy $3 1
+  ${EndIf}
+  SendMessage $1 ${BCM_SETSHIELD} 0 $3
+FunctionEnd
+
+Function ModePageLeave
+  ${NSD_GetState} $ModePage.AllUsers $2
+  ${If} $2 == ${BST_CHECKED}
+    StrCpy $0 AllUsers
+  ${Else}
+    StrCpy $0 CurrentUser
+  ${EndIf}
+  Call SetMode
+  ${If} $Mode == AllUsers
+  ${AndIf} $MultiUser.Privileges != Admin
+  ${AndIf} $MultiUser.Privileges != Power
+    Call InstallElevated
+    Abort  ; no administrator: the choice stays open
+  ${EndIf}
+FunctionEnd
+
+; --- Nothing half done ------------------------------------------------------
+
+; $0: the first of the files at $INSTDIR that cannot be replaced (opened for
+; writing: a running program's cannot), or "".
+!macro FIND_FILE_IN_USE
+  StrCpy $0 ""
+  ${ForEach} $1 0 4 + 1
+    ${Select} $1
+      ${Case} 0
+        StrCpy $2 "ondavel.exe"
+      ${Case} 1
+        StrCpy $2 "ondavel-render.exe"
+      ${Case} 2
+        StrCpy $2 "LICENSE.txt"
+      ${Case} 3
+        StrCpy $2 "README.txt"
+      ${Case} 4
+        StrCpy $2 "uninstall.exe"
+    ${EndSelect}
+    ${If} $0 == ""
+    ${AndIf} ${FileExists} "$INSTDIR\$2"
+    ${AndIf} "$EXEPATH" != "$INSTDIR\$2"
+      ClearErrors
+      FileOpen $3 "$INSTDIR\$2" a
+      ${If} ${Errors}
+        StrCpy $0 $2
+      ${Else}
+        FileClose $3
+      ${EndIf}
+    ${EndIf}
+  ${Next}
+!macroend
+
+; Refuses (exit code 2, nothing changed) to replace a newer version, and
+; asks for every file to be free before anything is written.
+Function CheckInstallation
+  ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "DisplayVersion"
+  ${If} $1 != ""
+    ${VersionCompare} $1 "${VERSION}" $2
+    ${If} $2 = 1
+      MessageBox MB_OK|MB_ICONSTOP "$(NewerInstalled)" /SD IDOK
+      SetErrorLevel ${REFUSED}
+      Quit
+    ${EndIf}
+  ${EndIf}
+  ${Do}
+    !insertmacro FIND_FILE_IN_USE
+    ${If} $0 == ""
+      Return
+    ${EndIf}
+    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(FileInUse)" /SD IDCANCEL IDRETRY`
+      SetErrorLevel ${REFUSED}
+      Quit
+    ${EndIf}
+  ${Loop}
+FunctionEnd
+
+; --- Installing -------------------------------------------------------------
+
+Section "Ondavel" SecProgram
+  SectionIn RO
+  ; Once more, right before writing: the program may have been started
+  ; while the pages were shown.
+  Call CheckInstallation
   SetOutPath "$INSTDIR"
   File "${PROGRAMS}\ondavel.exe"
   File "${PROGRAMS}\ondavel-render.exe"
@@ -58,24 +356,130 @@ Section "Ondavel"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortCut "$SMPROGRAMS\Ondavel.lnk" "$INSTDIR\ondavel.exe"
 
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Ondavel"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "The ondavel authors"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\ondavel.exe"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
-  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
-  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "Ondavel"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "The ondavel authors"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\ondavel.exe"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  ; Run where it is (_?=), so that its exit code reaches whoever started it;
+  ; it then removes itself once it has ended.
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" _?=$INSTDIR'
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
+
+Section /o "$(DesktopShortcut)" SecDesktop
+  CreateShortCut "$DESKTOP\Ondavel.lnk" "$INSTDIR\ondavel.exe"
+SectionEnd
+
+; The program as the signed-in user: installed for everyone, this run may
+; be an administrator's, so it is started through the desktop's own shell
+; (explorer.exe hands it to the running one, the signed-in user's).
+Function RunProgram
+  ${If} $Mode == AllUsers
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\ondavel.exe"'
+  ${Else}
+    Exec '"$INSTDIR\ondavel.exe"'
+  ${EndIf}
+FunctionEnd
+
+; --- Uninstalling -----------------------------------------------------------
+
+Function un.onInit
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/Cleanup=" $R1
+  ${IfNot} ${Errors}
+    Call un.Cleanup
+    Quit
+  ${EndIf}
+  UserInfo::GetAccountType
+  Pop $MultiUser.Privileges
+  ; The mode is the installation's: everyone's if HKLM's entry is this
+  ; folder's.
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $1 == $INSTDIR
+    StrCpy $Mode AllUsers
+    ${If} $MultiUser.Privileges != Admin
+    ${AndIf} $MultiUser.Privileges != Power
+      ${GetParameters} $0
+      !insertmacro RUN_ELEVATED
+      ${If} $0 == ""
+        StrCpy $0 ${REFUSED}
+      ${EndIf}
+      SetErrorLevel $0
+      Quit
+    ${EndIf}
+    SetShellVarContext all
+  ${Else}
+    StrCpy $Mode CurrentUser
+    SetShellVarContext current
+  ${EndIf}
+  ${Do}
+    !insertmacro FIND_FILE_IN_USE
+    ${If} $0 == ""
+      ${Break}
+    ${EndIf}
+    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(FileInUse)" /SD IDCANCEL IDRETRY`
+      SetErrorLevel ${REFUSED}
+      Quit
+    ${EndIf}
+  ${Loop}
+FunctionEnd
 
 Section "Uninstall"
   Delete "$SMPROGRAMS\Ondavel.lnk"
+  Delete "$DESKTOP\Ondavel.lnk"
   Delete "$INSTDIR\ondavel.exe"
   Delete "$INSTDIR\ondavel-render.exe"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\README.txt"
-  Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
-  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  SetOutPath "$TEMP"  ; not in the folder being removed
+  ${If} ${FileExists} "$INSTDIR\ondavel.exe"
+  ${OrIf} ${FileExists} "$INSTDIR\ondavel-render.exe"
+    ; Started again since the check: the entry stays with the files.
+    SetErrorLevel ${REFUSED}
+    Return
+  ${EndIf}
+  ${If} $Mode == AllUsers
+    StrCpy $0 HKLM
+  ${Else}
+    StrCpy $0 HKCU
+  ${EndIf}
+  ${If} "$EXEPATH" != "$INSTDIR\uninstall.exe"
+    StrCpy $R1 $0
+    Call un.Cleanup
+  ${Else}
+    ; Run where it is installed (_?=), this program cannot remove itself:
+    ; a copy of it does, once this one has ended (the uninstaller, started
+    ; without _?=, runs from a copy in the temporary folder).
+    Exec '"$INSTDIR\uninstall.exe" /S /Cleanup=$0'
+  ${EndIf}
 SectionEnd
+
+; The uninstaller, its folder and then the entry ($R1: HKLM or HKCU), once
+; nothing runs the uninstaller any more (up to 30 s).
+Function un.Cleanup
+  ${If} $R1 == HKLM
+    SetShellVarContext all
+  ${EndIf}
+  ${ForEach} $1 1 300 + 1
+    Delete "$INSTDIR\uninstall.exe"
+    ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+      ${Break}
+    ${EndIf}
+    Sleep 100
+  ${Next}
+  SetOutPath "$TEMP"
+  RMDir "$INSTDIR"
+  ${IfNot} ${FileExists} "$INSTDIR\*.*"
+    ${If} $R1 == HKLM
+      DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    ${Else}
+      DeleteRegKey HKCU "${UNINSTALL_KEY}"
+    ${EndIf}
+  ${EndIf}
+FunctionEnd

@@ -16,8 +16,10 @@
 //      as the form's, else a converted copy of the form's own pixels; on
 //      Wayland, SDL's texture (there is no other way to the screen)
 //  [x] scale: under X11 the desktop's scale, each client pixel a block of
-//      window pixels; on Wayland the output's whole scale, SDL enlarging the
-//      surface in whole blocks; [ ] under XWayland none (the compositor's)
+//      window pixels, lowered until the window and its frame fit the work
+//      area (GDK_SCALE kept as given); on Wayland the output's whole scale,
+//      SDL enlarging the surface in whole blocks; [ ] under XWayland none
+//      (the compositor's)
 //  [x] capture outside the window: a drag goes on outside it (SDL's mouse
 //      capture; under X11 the window's own X events)
 //  [x] lost releases: the buttons held at each move are handed over
@@ -34,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop_scale.h"
 #include "platform/form.h"
 
 #if ONDAVEL_HAVE_X11
@@ -178,12 +181,9 @@ class TSdlBackend::TWindow {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-      scale_ = UnderXWayland() ? 1 : x11::DesktopScale(info.info.x11.display);
-      if (scale_ > 1) {
-        // Placed anew, where SDL puts a new window of this size: centred.
-        SDL_SetWindowSize(window_, form_.ClientWidth() * scale_, form_.ClientHeight() * scale_);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-      }
+      bool chosen = false;
+      scale_ = UnderXWayland() ? 1 : x11::DesktopScale(info.info.x11.display, &chosen);
+      if (scale_ > 1) FitScale(info.info.x11.display, info.info.x11.window, chosen);
       x11_pointer_.emplace(form_, info.info.x11.window, scale_);
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
       // Mapped here rather than by SDL, which then waits for the window
@@ -244,6 +244,43 @@ class TSdlBackend::TWindow {
     std::fprintf(stderr, "ondavel: %s: %s\n", what, SDL_GetError());
     return false;
   }
+
+#if ONDAVEL_HAVE_X11
+  // The scale the X11 desktop asks for, lowered until the whole window,
+  // frame included, fits the work area of the display it opens on
+  // (desktop_scale.h); an explicit GDK_SCALE (`chosen`) is kept as given. The
+  // window is then sized anew and centred in the work area.
+  void FitScale(_XDisplay* display, unsigned long x11_window, bool chosen) {
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    SDL_Rect usable{};
+    const bool known = index >= 0 && (SDL_GetDisplayUsableBounds(index, &usable) == 0 ||
+                                       SDL_GetDisplayBounds(index, &usable) == 0);
+    const int width = form_.ClientWidth();
+    const int height = form_.ClientHeight();
+    if (chosen || !known) {
+      // As asked: placed where SDL puts a new window of this size, centred.
+      SDL_SetWindowSize(window_, width * scale_, height * scale_);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      return;
+    }
+    const TRect work{usable.x, usable.y, std::int64_t{usable.x} + usable.w,
+                     std::int64_t{usable.y} + usable.h};
+    TFrameExtents frame = AssumedFrame(scale_);
+    x11::FrameExtents(display, x11_window, frame);
+    scale_ = FittingScale(scale_, width, height, work, frame);
+    if (scale_ == 1) return;  // placed by the window manager, as any window
+    const std::int64_t outer_width = std::int64_t{width} * scale_ + frame.Left + frame.Right;
+    const std::int64_t outer_height = std::int64_t{height} * scale_ + frame.Top + frame.Bottom;
+    const TPoint centred{work.Left + (work.Width() - outer_width) / 2,
+                         work.Top + (work.Height() - outer_height) / 2};
+    const TRect outer =
+        PlaceNewWindow(scale_, width, height, work, frame, centred).Outer;
+    SDL_SetWindowSize(window_, width * scale_, height * scale_);
+    // The window's position is its frame's top-left corner (the window
+    // manager's default gravity, ICCCM's NorthWest).
+    SDL_SetWindowPosition(window_, static_cast<int>(outer.Left), static_cast<int>(outer.Top));
+  }
+#endif
 
   // The form's icon, for the window manager and the task bar (_NET_WM_ICON
   // under X11). A window without one simply shows the desktop's default.

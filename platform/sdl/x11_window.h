@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/desktop_scale.h"
 #include "platform/form.h"
 
 struct _XDisplay;
@@ -18,8 +19,15 @@ namespace ondavel::x11 {
 void InstallErrorHandlers();
 
 // The desktop's scale for this display: GDK_SCALE, else the Xft.dpi resource
-// that the desktop keeps on the root window (as `xrdb` sets it).
-int DesktopScale(_XDisplay* display);
+// that the desktop keeps on the root window (as `xrdb` sets it). `chosen` is
+// set where GDK_SCALE decided (the user's own scale, kept as given).
+int DesktopScale(_XDisplay* display, bool* chosen);
+
+// The frame the window manager will put around the window, asked for before
+// the window is mapped (_NET_REQUEST_FRAME_EXTENTS) and read back from
+// _NET_FRAME_EXTENTS. False where no window manager says it answers that
+// request, or none answers within half a second.
+bool FrameExtents(_XDisplay* display, unsigned long window, TFrameExtents& frame);
 
 // Maps the window at once, without waiting for the window manager.
 void MapRaised(_XDisplay* display, unsigned long window);

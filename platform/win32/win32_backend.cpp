@@ -11,8 +11,10 @@
 //      as the form's, put on screen in WM_PAINT (BeginPaint) for the damaged
 //      rectangles only
 //  [x] scale: per-monitor DPI aware (the manifest); each client pixel an
-//      N x N block, N = ScaleForDpi(the window's DPI); on WM_DPICHANGED the
-//      new N and the suggested position, the client size kept
+//      N x N block, N from the window's DPI lowered until the window and its
+//      frame fit the monitor's work area (desktop_scale.h), the window then
+//      moved to lie inside it; on WM_DPICHANGED the rule again for the new
+//      monitor, at the suggested position, the client size kept
 //  [x] capture outside the window: SetCapture while any button is held, so
 //      that moves keep coming outside the window (negative ones too)
 //  [x] lost releases: the buttons held at each move are handed over, and a
@@ -40,15 +42,11 @@
 #include <vector>
 
 #include "platform/color.h"
+#include "platform/desktop_scale.h"
 #include "platform/form.h"
 #include "platform/win32/utf16.h"
 
 namespace ondavel {
-
-int ScaleForDpi(unsigned dpi) {
-  const unsigned n = (dpi + 48) / 96;
-  return n < 1 ? 1 : static_cast<int>(n);
-}
 
 namespace {
 
@@ -98,14 +96,28 @@ struct TDpiFunctions {
     return dpi ? dpi : kDefaultDpi;
   }
 
-  // The outer size of a window whose client area is width x height.
-  SIZE OuterSize(int width, int height, unsigned dpi) const {
-    RECT r{0, 0, width, height};
+  // The frame Windows draws around the client area at this DPI.
+  TFrameExtents Frame(unsigned dpi) const {
+    RECT r{0, 0, 0, 0};
     if (!(adjust_for_dpi && adjust_for_dpi(&r, kStyle, FALSE, kExStyle, dpi)))
       AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
-    return SIZE{r.right - r.left, r.bottom - r.top};
+    return TFrameExtents{static_cast<int>(-r.left), static_cast<int>(-r.top),
+                         static_cast<int>(r.right), static_cast<int>(r.bottom)};
   }
 };
+
+// The work area of a monitor: the screen less the task bar and docked bars.
+TRect WorkArea(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) {
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    return TRect{0, 0, width, height};
+  }
+  const RECT& r = info.rcWork;
+  return TRect{r.left, r.top, r.right, r.bottom};
+}
 
 TShiftState ButtonsDown(WPARAM keys) {
   TShiftState down;
@@ -161,13 +173,16 @@ class TWin32Backend::TWindow {
       ShowError(L"cannot create the window");
       return false;
     }
-    // Sized once the window exists: its DPI is that of the monitor it is on.
-    scale_ = ScaleForDpi(dpi_.WindowDpi(window_));
-    const SIZE outer =
-        dpi_.OuterSize(form_.ClientWidth() * scale_, form_.ClientHeight() * scale_,
-                       dpi_.WindowDpi(window_));
-    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Sized once the window exists: its DPI and its work area are those of
+    // the monitor it is on. Windows does not shrink a window to the work
+    // area: the scale is lowered until it fits, and the window moved to lie
+    // inside it.
+    const unsigned dpi = dpi_.WindowDpi(window_);
+    RECT placed_at{};
+    GetWindowRect(window_, &placed_at);
+    Place(PlaceNewWindow(ScaleForDpi(dpi), form_.ClientWidth(), form_.ClientHeight(),
+                         WorkArea(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)),
+                         dpi_.Frame(dpi), TPoint{placed_at.left, placed_at.top}));
     RECT client{};
     GetClientRect(window_, &client);
     MakeDib(client.right, client.bottom);
@@ -287,17 +302,24 @@ class TWin32Backend::TWindow {
     present_all_ = true;
   }
 
+  // On a monitor of another DPI: the same rule with that monitor's DPI,
+  // work area and frame, the client size kept in client pixels, at the
+  // position Windows suggests (the user may be dragging the window).
   void DpiChanged(unsigned dpi, const RECT& suggested) {
-    const int client_width = form_.ClientWidth();
-    const int client_height = form_.ClientHeight();
-    scale_ = ScaleForDpi(dpi);
-    const SIZE outer =
-        dpi_.OuterSize(client_width * scale_, client_height * scale_, dpi);
-    SetWindowPos(window_, nullptr, suggested.left, suggested.top, outer.cx, outer.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    Place(PlaceWindow(ScaleForDpi(dpi), form_.ClientWidth(), form_.ClientHeight(),
+                      WorkArea(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST)),
+                      dpi_.Frame(dpi), TPoint{suggested.left, suggested.top}));
     RECT client{};
     GetClientRect(window_, &client);
     Resize(client.right, client.bottom);
+  }
+
+  void Place(const TWindowPlacement& placed) {
+    scale_ = placed.Scale;
+    const TRect& r = placed.Outer;
+    SetWindowPos(window_, nullptr, static_cast<int>(r.Left), static_cast<int>(r.Top),
+                 static_cast<int>(r.Width()), static_cast<int>(r.Height()),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   // The window's own copy of its client area, in window pixels.

@@ -26,8 +26,4 @@ class TWin32Backend : public TBackend {
   std::unique_ptr<TWindow> window_;
 };
 
-// The whole scale of a window at this DPI: DPI / 96, halves rounded up, at
-// least 1 (as on an X11 desktop).
-int ScaleForDpi(unsigned dpi);
-
 }  // namespace ondavel

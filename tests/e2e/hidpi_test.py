@@ -9,6 +9,14 @@ multiple of 2 gives the client area half of it, rounded down, and the last
 column and row of the window show the face colour. GDK_SCALE=1 overrides the
 resource and shows the window unscaled.
 
+The scale is lowered until the whole window, its frame included, fits the
+screen: under openbox, a 1920 x 1080 screen at `Xft.dpi: 144` (a desktop at
+150 %, which asks for 2) opens the window at scale 1, whole and on the
+screen; 2560 x 1600 at 192 dpi opens it doubled, whole and on the screen,
+but at scale 1 where a panel leaves a work area (_NET_WORKAREA) of 1200
+rows. An explicit GDK_SCALE=2 on the 1080-pixel screen is the user's own
+choice and is kept.
+
 usage: hidpi_test.py --program build/bin/ondavel --render build/bin/ondavel-render
                      --out-dir DIR
 """
@@ -31,6 +39,18 @@ from xwindow import XWindow, find_window  # noqa: E402
 SCREEN = (2400, 1600)
 CLIENT = (558, 630)    # the client area the window opens with, in client pixels
 TIMEOUT = 20.0
+
+# The screens the window must fit: (screen, Xft.dpi, GDK_SCALE, the work
+# area a desktop's panel leaves (published without a window manager), the
+# scale the window opens at). Without a work area, openbox manages the
+# window and says what its frame is.
+FIT_CASES = (
+    ((1920, 1080), 144, None, None, 1),
+    ((2560, 1600), 192, None, None, 2),
+    ((1920, 1080), 144, "2", None, 2),
+    # A panel leaves 1200 rows of the 1600: 1260 do not fit.
+    ((2560, 1600), 192, None, (0, 0, 2560, 1200), 1),
+)
 
 
 class Run:
@@ -106,6 +126,84 @@ class Run:
         shutil.rmtree(self.workdir, ignore_errors=True)
 
 
+def frame_extents(env, window_id):
+    """The frame openbox drew around the window (_NET_FRAME_EXTENTS): left,
+    right, top, bottom."""
+    done = subprocess.run(["xprop", "-id", str(window_id), "_NET_FRAME_EXTENTS"], env=env,
+                          capture_output=True, text=True, timeout=20)
+    values = done.stdout.split("=")[-1].split(",")
+    if done.returncode != 0 or len(values) != 4:
+        raise AssertionError(f"no frame extents on the window: {done.stdout.strip()!r}")
+    return tuple(int(v) for v in values)
+
+
+def publish_work_area(env, area):
+    """_NET_WORKAREA on the root window, as a desktop's panel has it set."""
+    done = subprocess.run(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set",
+                           "_NET_WORKAREA", ",".join(map(str, area))], env=env,
+                          capture_output=True, text=True, timeout=20)
+    if done.returncode != 0:
+        raise RuntimeError(f"xprop failed: {done.stderr.strip()}")
+
+
+def fits(args, screen, dpi, gdk_scale, work_area, scale):
+    """The window opened on this screen, at this density."""
+    name = f"fit-{screen[0]}x{screen[1]}-dpi{dpi}" + (f"-gdk{gdk_scale}" if gdk_scale else "") + \
+        (f"-work{work_area[3]}" if work_area else "")
+    out_dir = os.path.join(args.out_dir, name)
+    os.makedirs(out_dir)
+    processes = Processes()
+    workdir = tempfile.mkdtemp(prefix="ondavel-fit-")
+    xserver = XServer(processes, workdir, out_dir, screen_size=screen)
+    log = open(os.path.join(out_dir, "ondavel.log"), "wb")
+    try:
+        xserver.set_resources(f"Xft.dpi: {dpi}\n")
+        if work_area:
+            publish_work_area(xserver.env, work_area)
+        else:
+            xserver.start_window_manager(out_dir)
+        env = {k: v for k, v in xserver.env.items() if k != "GDK_SCALE"}
+        if gdk_scale:
+            env["GDK_SCALE"] = gdk_scale
+        program = processes.start([args.program], env=env, stdin=subprocess.DEVNULL,
+                                  stdout=log, stderr=subprocess.STDOUT)
+        window = XWindow(xserver.env, find_window(xserver.env, program, TIMEOUT))
+        size = (scale * CLIENT[0], scale * CLIENT[1])
+        if not wait_until(lambda: window.geometry().size == size, TIMEOUT):
+            raise AssertionError(f"{name}: the window opened at {window.geometry()}, "
+                                 f"not {size[0]}x{size[1]}")
+        geometry = window.geometry()
+        left, right, top, bottom = (0, 0, 0, 0) if work_area else \
+            frame_extents(xserver.env, window.id)
+        outer = (geometry.left - left, geometry.top - top,
+                 geometry.left + geometry.width + right, geometry.top + geometry.height + bottom)
+        limits = work_area or (0, 0) + screen
+        on_screen = outer[0] >= limits[0] and outer[1] >= limits[1] and \
+            outer[2] <= limits[0] + limits[2] and outer[3] <= limits[1] + limits[3]
+        if gdk_scale is None and not on_screen:
+            raise AssertionError(f"{name}: the window and its frame span {outer}, beyond the "
+                                 f"{screen[0]}x{screen[1]} screen")
+        if on_screen:
+            checker = ScreenChecker(xserver, out_dir, TIMEOUT)
+            first = Renderer(args.render, workdir).render(CLIENT, [])
+            checker.check(f"{name}: first frame", geometry, blocks(first, scale), [])
+        # Kept for a person to look at: the whole screen, frame and all.
+        screen_image = xserver.screen()
+        write_png(os.path.join(out_dir, "screen.png"),
+                  screen_image.crop(0, 0, screen[0], screen[1]))
+        where = "whole and on the screen" if on_screen else f"spanning {outer}"
+        print(f"{screen[0]}x{screen[1]} at {dpi} dpi"
+              f"{' with GDK_SCALE=' + gdk_scale if gdk_scale else ''}"
+              f"{' in the work area ' + str(work_area) if work_area else ''}: scale {scale}, "
+              f"{geometry}, frame {left},{right},{top},{bottom}, {where}", flush=True)
+        processes.stop(program)
+    finally:
+        processes.stop_all()
+        xserver.close()
+        log.close()
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
 def main():
     args = test_arguments(__doc__)
     shutil.rmtree(args.out_dir, ignore_errors=True)
@@ -116,6 +214,8 @@ def main():
         run.overridden()
     finally:
         run.close()
+    for case in FIT_CASES:
+        fits(args, *case)
     print("passed")
 
 

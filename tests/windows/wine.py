@@ -53,12 +53,15 @@ def stop_server(env):
     subprocess.run([WINESERVER, "-k"], env=env, timeout=60, check=False)
 
 
-def registry_value(env, key, name):
-    """A value of the prefix's registry as `reg query` prints it, or None."""
-    done = subprocess.run([WINE, "reg", "query", key, "/v", name], env=env,
-                          capture_output=True, text=True, timeout=60)
+def registry_values(env, key):
+    """Every value of a key of the prefix's registry, by name, as `reg
+    query` prints them ({} where the key does not exist): one wine start for
+    all of them."""
+    done = subprocess.run([WINE, "reg", "query", key], env=env, capture_output=True, text=True,
+                          timeout=60)
+    values = {}
     for line in done.stdout.splitlines():
         parts = line.split(None, 2)
-        if len(parts) == 3 and parts[0] == name:
-            return parts[2].strip()
-    return None
+        if len(parts) == 3 and parts[1].startswith("REG_") and line.startswith(" "):
+            values[parts[0]] = parts[2].strip()
+    return values

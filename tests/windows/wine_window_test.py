@@ -6,7 +6,10 @@ pixel for pixel with what ondavel-render draws for the same events, ending
 with the window manager's close and exit code 0. Then at wine's 192 dpi (the
 LogPixels setting): the window opens twice as large, every pixel a 2 x 2
 block, a drag with the real pointer is mapped back to client pixels, and an
-odd window size leaves its last column and row in the face colour.
+odd window size leaves its last column and row in the face colour. And the
+scale lowered until the window fits its screen, under openbox: a 1920 x 1080
+screen at 144 dpi (150 %, which asks for 2) opens the window at scale 1, and
+a 2560 x 1600 screen at 192 dpi doubled, each whole and on the screen.
 
 usage: wine_window_test.py --program build-windows/ondavel.exe
                            --render build/bin/ondavel-render --out-dir DIR
@@ -24,7 +27,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 
 import wine  # noqa: E402
-from images import blocks  # noqa: E402
+from images import blocks, write_png  # noqa: E402
 from processes import test_arguments, wait_until  # noqa: E402
 from real_window_test import SETTLE_TIMEOUT, WINDOW_TIMEOUT, ScreenRun  # noqa: E402
 from screen_check import Renderer, ScreenChecker  # noqa: E402
@@ -33,6 +36,8 @@ from xwindow import XWindow, find_window  # noqa: E402
 
 CLIENT = (558, 630)
 HIGH_DPI_SCREEN = (2400, 1600)
+# (screen, LogPixels, the scale the window opens at) under openbox.
+FIT_CASES = (((1920, 1080), 144, 1), ((2560, 1600), 192, 2))
 
 
 class WineRun(ScreenRun):
@@ -63,10 +68,7 @@ def high_dpi(args, out_dir, workdir):
     env = wine.environment(xserver.env, prefix)
     log = open(os.path.join(out_dir, "ondavel.log"), "wb")
     try:
-        done = wine.run(["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
-                         "/t", "REG_DWORD", "/d", "192", "/f"], env)
-        if done.returncode != 0:
-            raise RuntimeError(f"could not set LogPixels: {done.stderr!r}")
+        set_log_pixels(env, 192)
         program = processes.start([wine.WINE, args.program], env=env, stdin=subprocess.DEVNULL,
                                   stdout=log, stderr=subprocess.STDOUT)
         window = XWindow(env, find_window(env, program, WINDOW_TIMEOUT))
@@ -113,6 +115,69 @@ def high_dpi(args, out_dir, workdir):
         log.close()
 
 
+def set_log_pixels(env, dpi):
+    done = wine.run(["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                     "/t", "REG_DWORD", "/d", str(dpi), "/f"], env)
+    if done.returncode != 0:
+        raise RuntimeError(f"could not set LogPixels: {done.stderr!r}")
+
+
+def frame_extents(env, window_id):
+    """The frame openbox drew around the window: left, right, top, bottom."""
+    done = subprocess.run(["xprop", "-id", str(window_id), "_NET_FRAME_EXTENTS"], env=env,
+                          capture_output=True, text=True, timeout=20)
+    values = done.stdout.split("=")[-1].split(",")
+    if done.returncode != 0 or len(values) != 4:
+        raise AssertionError(f"no frame extents on the window: {done.stdout.strip()!r}")
+    return tuple(int(v) for v in values)
+
+
+def fits(args, out_dir, workdir, screen, dpi, scale):
+    """Opened under openbox on this screen at this DPI: at this scale, the
+    window and its frame whole on the screen, the first frame as
+    ondavel-render draws it."""
+    from processes import Processes
+    shutil.rmtree(out_dir, ignore_errors=True)
+    os.makedirs(out_dir)
+    prefix = wine.copy_prefix(os.path.join(workdir, f"prefix-fit-{dpi}"))
+    processes = Processes()
+    xserver = XServer(processes, workdir, out_dir, screen_size=screen)
+    env = wine.environment(xserver.env, prefix)
+    log = open(os.path.join(out_dir, "ondavel.log"), "wb")
+    label = f"[wine {screen[0]}x{screen[1]} at {dpi} dpi]"
+    try:
+        set_log_pixels(env, dpi)
+        xserver.start_window_manager(out_dir)
+        program = processes.start([wine.WINE, args.program], env=env, stdin=subprocess.DEVNULL,
+                                  stdout=log, stderr=subprocess.STDOUT)
+        window = XWindow(env, find_window(env, program, WINDOW_TIMEOUT))
+        size = (scale * CLIENT[0], scale * CLIENT[1])
+        if not wait_until(lambda: window.geometry().size == size, WINDOW_TIMEOUT):
+            raise AssertionError(f"{label} the window opened at {window.geometry()}, "
+                                 f"not {size[0]}x{size[1]}")
+        geometry = window.geometry()
+        left, right, top, bottom = frame_extents(env, window.id)
+        outer = (geometry.left - left, geometry.top - top,
+                 geometry.left + geometry.width + right, geometry.top + geometry.height + bottom)
+        if outer[0] < 0 or outer[1] < 0 or outer[2] > screen[0] or outer[3] > screen[1]:
+            raise AssertionError(f"{label} the window and its frame span {outer}, beyond the "
+                                 f"screen")
+        checker = ScreenChecker(xserver, out_dir, SETTLE_TIMEOUT)
+        first = Renderer(args.render, workdir).render(CLIENT, [])
+        checker.check(f"{label} first frame", geometry, blocks(first, scale), [])
+        # Kept for a person to look at: the whole screen, frame and all.
+        write_png(os.path.join(out_dir, "screen.png"),
+                  xserver.screen().crop(0, 0, screen[0], screen[1]))
+        print(f"{label} scale {scale}: {geometry}, its frame {outer} whole on the screen",
+              flush=True)
+        return checker.comparisons
+    finally:
+        wine.stop_server(env)
+        processes.stop_all()
+        xserver.close()
+        log.close()
+
+
 def main():
     args = test_arguments(__doc__)
     os.makedirs(args.out_dir, exist_ok=True)
@@ -123,6 +188,9 @@ def main():
     try:
         comparisons = WineRun(args, wine.warm_prefix()).run()
         comparisons += high_dpi(args, os.path.join(args.out_dir, "wine-dpi192"), workdir)
+        for screen, dpi, scale in FIT_CASES:
+            comparisons += fits(args, os.path.join(args.out_dir, f"wine-fit-dpi{dpi}"), workdir,
+                                screen, dpi, scale)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
     print(f"passed: {comparisons} screen comparisons in {time.monotonic() - began:.1f} s")

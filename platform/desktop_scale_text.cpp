@@ -1,4 +1,7 @@
-#include "platform/sdl/desktop_scale.h"
+// The X11 desktop's own scale, from the texts it keeps (desktop_scale.h):
+// apart from the rule, so that a program that reads no such text (the
+// Windows one) links no number parsing for it.
+#include "platform/desktop_scale.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -19,23 +22,23 @@ int WholeScale(const char* text) {
   return value;
 }
 
-int ScaleFromDpi(const char* text) {
+// The number Xft.dpi holds, or 0 where it holds none.
+double DpiFromText(const char* text) {
   if (!text || !*text) return 0;
   char* end = nullptr;
   const double dpi = std::strtod(text, &end);
   while (*end == ' ' || *end == '\t') ++end;
   if (*end != '\0' || !std::isfinite(dpi) || dpi <= 0) return 0;
-  const double scale = std::floor(dpi / 96.0 + 0.5);
-  if (scale > kLargestDesktopScale) return 0;
-  return scale < 1 ? 1 : static_cast<int>(scale);
+  return dpi;
 }
 
 }  // namespace
 
-int DesktopScale(const char* gdk_scale, const char* xft_dpi) {
-  if (const int n = WholeScale(gdk_scale); n >= 1) return n;
-  if (const int n = ScaleFromDpi(xft_dpi); n >= 1) return n;
-  return 1;
+int DesktopScale(const char* gdk_scale, const char* xft_dpi, bool* chosen) {
+  const int explicit_scale = WholeScale(gdk_scale);
+  if (chosen) *chosen = explicit_scale >= 1;
+  if (explicit_scale >= 1) return explicit_scale;
+  return ScaleForDpi(DpiFromText(xft_dpi));
 }
 
 }  // namespace ondavel
