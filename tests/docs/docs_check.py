@@ -32,6 +32,12 @@ PROGRAMS = ("ondavel-render", "ondavel")
 PAGE_FILE = re.compile(r"^(?:build-web/)?(?:site/)?[\w.<>-]+\.(?:html|js|mjs|wasm|css)$|^(?:build-web/)?site/$")
 DOWNLOAD = re.compile(r"^ondavel[-_](?:\d|<version>)[\w.<>-]*$|^SHA256SUMS$")
 ENVIRONMENT = re.compile(r"^[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*$")
+# A media type, as a server's Content-Type names it: no file.
+MEDIA_TYPE = re.compile(r"^(?:text|application|image|audio|video|font)/[\w.+-]+$")
+# A Windows registry root (HKCU, HKLM): no environment variable.
+REGISTRY_ROOT = re.compile(r"^HK(?:CU|LM|CR|U|CC)$")
+# Names the zips give files of the repository.
+IN_THE_ZIPS = {"LICENSE.txt": "LICENSE", "README.txt": "packaging/windows/README.txt"}
 FILE_LIKE = re.compile(r"/|\.(?:md|png|gif|script|list|txt|py|mjs|sh|cpp|h|xml|desktop|cmake|json|in|nsi|[1-9])$")
 
 
@@ -256,7 +262,8 @@ def check_names(args):
         if doc.relative == "README.md":
             readme_options = named["ondavel-render"]
             readme_environment = {span for _, span in doc.spans if ENVIRONMENT.match(span)
-                                  and len(span) >= 3 and not os.path.exists(
+                                  and len(span) >= 3 and not REGISTRY_ROOT.match(span)
+                                  and not os.path.exists(
                                       os.path.join(source_dir, span)) and span not in downloads}
         if not doc.path.endswith(".md"):
             continue
@@ -268,16 +275,17 @@ def check_names(args):
                 continue
             if re.match(r"^[\w.-]+/$", name) and not os.path.isdir(os.path.join(source_dir, name)):
                 continue  # a folder of the reader's own, as `ondavel/` on a web server
+            if PAGE_FILE.match(name) or name.startswith(("build", "dist/")):
+                continue  # what a build writes: the page's files are checked with page-files
             if DOWNLOAD.match(name):
                 counted["downloads"] += 1
                 if not matches(name, downloads):
                     problems.append(f"{where(doc)}: `{name}` is not a file of the release "
                                     "(packaging/release-files.list)")
                 continue
-            if PAGE_FILE.match(name) or name.startswith(("build", "dist/")):
-                continue  # what a build writes: the page's files are checked with page-files
-            if not FILE_LIKE.search(name):
+            if MEDIA_TYPE.match(name) or not FILE_LIKE.search(name):
                 continue
+            name = IN_THE_ZIPS.get(name, name)
             counted["files"] += 1
             candidates = [os.path.join(source_dir, doc.folder, name), os.path.join(source_dir, name),
                           os.path.join(source_dir, "docs", name)]

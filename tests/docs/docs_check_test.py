@@ -21,8 +21,9 @@ TREE = {
 ## Get it
 
 `ondavel_2.0.0_amd64.deb`, checked with `SHA256SUMS`; `make run`, `make test`.
-The page is `ondavel.html`, or `site/` with `index.html`. See [the guide](docs/guide.md#recipes)
-and `LICENSE`.
+The page is `ondavel.html`, or `site/` with `index.html` and `ondavel-2.0.0.js`, served as
+`text/javascript`. See [the guide](docs/guide.md#recipes) and `LICENSE`, `LICENSE.txt` in the
+zips. For everyone, the entry is under `HKLM`; for you, `HKCU`.
 
 ## Use it
 
@@ -44,8 +45,9 @@ and `LICENSE`.
     "build-web/ondavel.html": "",
     "build-web/site/index.html": "",
     # What make web wrote; site/ondavel.js is left over from an older build.
-    "build-web/files.txt": "ondavel.html\nsite/index.html\n",
+    "build-web/files.txt": "ondavel.html\nsite/index.html\nsite/ondavel-2.0.0.js\n",
     "build-web/site/ondavel.js": "",
+    "build-web/site/ondavel-2.0.0.js": "",
     "render": "#!/bin/sh\necho 'usage: ondavel-render [--size WxH] [--delay MS] --out FILE'\n",
 }
 
