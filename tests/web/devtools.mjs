@@ -9,6 +9,8 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
+import { TPageBase } from './page_base.mjs';
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // One connection to a running Chromium: commands and their replies, and the
@@ -151,8 +153,9 @@ export class TBrowser {
 const kButtons = { left: 1, right: 2, middle: 4 };
 
 // One tab: its commands, its events, and what the tests do with it.
-export class TPage {
+export class TPage extends TPageBase {
   constructor(browser, targetId, sessionId) {
+    super();
     this.browser = browser;
     this.targetId = targetId;
     this.sessionId = sessionId;
@@ -250,21 +253,6 @@ export class TPage {
     return result.value;
   }
 
-  // Calls `f(arg)` in the page until it returns something true, which it
-  // returns; fails after `timeout` ms.
-  async waitForFunction(f, arg, timeout) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-      const value = await this.evaluate(f, arg);
-      if (value) return value;
-      if (Date.now() > deadline) throw new Error(`waited ${timeout / 1000} s in vain for ${f}`);
-      await sleep(10);
-    }
-  }
-
-  title() {
-    return this.evaluate(() => document.title);
-  }
 
   // The viewport as the screen would show it, PNG.
   async screenshot() {

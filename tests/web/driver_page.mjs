@@ -15,6 +15,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
+import { TPageBase } from './page_base.mjs';
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const listenerScript = readFileSync(path.join(here, 'page_listener.js'), 'utf8');
@@ -61,8 +63,9 @@ export class TDriverBrowser {
   }
 }
 
-export class TDriverPage {
+export class TDriverPage extends TPageBase {
   constructor(browser) {
+    super();
     this.browser = browser;
     this.driver = browser.driver;
     this.mouse = new TPointer(this, 'mouse');
@@ -129,19 +132,6 @@ export class TDriverPage {
     return reply.value;
   }
 
-  async waitForFunction(f, arg, timeout) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-      const value = await this.evaluate(f, arg);
-      if (value) return value;
-      if (Date.now() > deadline) throw new Error(`waited ${timeout / 1000} s in vain for ${f}`);
-      await sleep(10);
-    }
-  }
-
-  title() {
-    return this.evaluate(() => document.title);
-  }
 
   // What the listener kept: errors, and the URLs the page fetched (itself first).
   async errors() {
