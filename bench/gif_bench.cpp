@@ -9,7 +9,7 @@
 
 #include "app/form1_layout.h"
 #include "app/main_window.h"
-#include "platform/offscreen/gif_writer.h"
+#include "platform/formats/gif_writer.h"
 #include "platform/offscreen/offscreen_window.h"
 
 namespace ondavel::bench {

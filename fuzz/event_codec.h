@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/offscreen/script.h"
+#include "platform/formats/script.h"
 
 namespace ondavel {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture_files.h"
 #include "tests/render_cli_fixture.h"
+#include "tests/support/picture_files.h"
 
 namespace ondavel {
 namespace {

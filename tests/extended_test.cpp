@@ -16,7 +16,7 @@
 #include "model/harmonics.h"
 #include "model/row_rules.h"
 #include "model/soft_extended.h"
-#include "tests/x87_oracle.h"
+#include "tests/support/x87_oracle.h"
 
 namespace ondavel {
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/default_window.h"
 
 namespace ondavel {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/picture_files.h"
 #include "tests/render_cli_fixture.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/reference_window.h"
 
 namespace ondavel {

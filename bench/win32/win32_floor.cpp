@@ -1,7 +1,7 @@
 // win32-floor: the least a Win32 program does to show a window: one of the
 // main window's client size (558 x 630), painted in the window's face colour
 // with GDI, until it is closed. The floor for start-up time and memory of
-// ondavel.exe (bench/win32/startup.sh).
+// ondavel.exe (bench/startup.sh).
 #include <windows.h>
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/form.h"
-#include "platform/offscreen/script.h"
+#include "platform/formats/script.h"
 
 namespace ondavel {
 

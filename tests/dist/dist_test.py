@@ -14,6 +14,9 @@
 usage: dist_test.py contents --dist D --version V --source-dir S
        dist_test.py lintian --dist D --version V
        dist_test.py arm64 --dist D --version V --arm64-root R --render N --scripts F...
+
+Its shared modules are in tests/support/, which must be on PYTHONPATH
+(ctest puts it there).
 """
 
 import argparse
@@ -28,9 +31,8 @@ import time
 import zipfile
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "package"))
 
-from package_test import DEB_FILES  # noqa: E402
+from package_files import DEB_FILES  # noqa: E402
 
 EM_X86_64, EM_AARCH64 = 62, 183
 

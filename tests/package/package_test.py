@@ -16,6 +16,9 @@
 usage: package_test.py install --build-dir B [--icon-tool T]
        package_test.py help --render R --page P
        package_test.py deb --build-dir B --out-dir D
+
+Its shared modules are in tests/support/, which must be on PYTHONPATH
+(ctest puts it there).
 """
 
 import argparse
@@ -31,31 +34,14 @@ import tempfile
 import zlib
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
+from package_files import APP_ID, DEB_ONLY_FILES, EXPECTED_FILES, ICON_SIZES  # noqa: E402
 from processes import Processes  # noqa: E402
 from xserver import XServer  # noqa: E402
 from xwindow import find_window  # noqa: E402
 
-APP_ID = "org.ondavel.Ondavel"
 SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 SKIP = 77
-
-EXPECTED_FILES = {
-    "usr/bin/ondavel",
-    "usr/bin/ondavel-render",
-    f"usr/share/applications/{APP_ID}.desktop",
-    f"usr/share/metainfo/{APP_ID}.metainfo.xml",
-    "usr/share/man/man1/ondavel.1.gz",
-    "usr/share/man/man1/ondavel-render.1.gz",
-} | {f"usr/share/icons/hicolor/{s}x{s}/apps/{APP_ID}.png" for s in ICON_SIZES}
-# Only the Debian package holds these: a distribution's tools write their own.
-DEB_ONLY_FILES = {
-    "usr/share/doc/ondavel/copyright",
-    "usr/share/doc/ondavel/changelog.gz",
-}
-DEB_FILES = EXPECTED_FILES | DEB_ONLY_FILES
 
 
 class Failure(AssertionError):

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "platform/formats/script.h"
 #include "platform/offscreen/offscreen_window.h"
-#include "platform/offscreen/script.h"
 #include "tests/support/default_window.h"
 #include "tests/support/reference_window.h"
 

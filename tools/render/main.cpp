@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/offscreen/gif_writer.h"
-#include "platform/offscreen/image_file.h"
+#include "platform/formats/gif_writer.h"
+#include "platform/formats/image_file.h"
+#include "platform/formats/script.h"
 #include "platform/offscreen/offscreen_window.h"
-#include "platform/offscreen/script.h"
 #include "tools/render/options.h"
 #include "tools/render/output_file.h"
 #include "tools/render/progress.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/offscreen/script.h"
+#include "platform/formats/script.h"
 
 namespace ondavel {
 

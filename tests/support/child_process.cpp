@@ -1,4 +1,4 @@
-#include "tests/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -18,6 +18,9 @@ teacher meet it, each case in a copy of the warm prefix:
 usage: installer_test.py --installer FILE --version V --render ondavel-render
                          --script installer.nsi --programs DIR --icon FILE
                          --out-dir DIR
+
+Its shared modules are in tests/support/, which must be on PYTHONPATH
+(ctest puts it there).
 """
 
 import argparse
@@ -29,9 +32,6 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 
 import wine  # noqa: E402
 from processes import Processes  # noqa: E402

@@ -1,4 +1,4 @@
-#include "tests/picture_files.h"
+#include "tests/support/picture_files.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

@@ -17,6 +17,9 @@ Exits 77 (skipped) where weston is not installed.
 
 usage: wayland_test.py --program build/bin/ondavel --render build/bin/ondavel-render
                        --out-dir DIR
+
+Its shared modules are in tests/support/, which must be on PYTHONPATH
+(ctest puts it there).
 """
 
 import os
@@ -28,11 +31,9 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from processes import Processes, test_arguments, wait_until  # noqa: E402
-from real_window_test import (EXIT_TIMEOUT, SETTLE_TIMEOUT, WINDOW_TIMEOUT, Pointer,  # noqa: E402
-                              ScreenRun)
+from screen_run import EXIT_TIMEOUT, SETTLE_TIMEOUT, WINDOW_TIMEOUT, Pointer, ScreenRun  # noqa: E402
 from scenario import drag_in_strip  # noqa: E402
 from screen_check import Renderer, ScreenChecker, ScreenMismatch  # noqa: E402
 from weston import WINDOW_PLACE, Weston, WestonWindow  # noqa: E402

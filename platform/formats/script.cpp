@@ -1,4 +1,4 @@
-#include "platform/offscreen/script.h"
+#include "platform/formats/script.h"
 
 #include <algorithm>
 #include <cerrno>

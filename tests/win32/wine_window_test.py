@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The Windows program's real window under wine, on a private Xvfb: the
-real-window sequence of the X11 test (tests/e2e/real_window_test.py, its
+real-window sequence of the X11 test (tests/sdl/real_window_test.py, its
 scenario table) under openbox, after every step the client area compared
 pixel for pixel with what ondavel-render draws for the same events, ending
 with the window manager's close and exit code 0. Then at wine's 192 dpi (the
@@ -13,6 +13,9 @@ a 2560 x 1600 screen at 192 dpi doubled, each whole and on the screen.
 
 usage: wine_window_test.py --program build-windows/ondavel.exe
                            --render build/bin/ondavel-render --out-dir DIR
+
+Its shared modules are in tests/support/, which must be on PYTHONPATH
+(ctest puts it there).
 """
 
 import os
@@ -22,15 +25,12 @@ import sys
 import time
 
 sys.dont_write_bytecode = True
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 
 import wine  # noqa: E402
 from images import blocks, write_png  # noqa: E402
 from processes import test_arguments, wait_until  # noqa: E402
-from real_window_test import SETTLE_TIMEOUT, WINDOW_TIMEOUT, ScreenRun  # noqa: E402
 from screen_check import Renderer, ScreenChecker  # noqa: E402
+from screen_run import SETTLE_TIMEOUT, WINDOW_TIMEOUT, ScreenRun  # noqa: E402
 from xserver import XServer  # noqa: E402
 from xwindow import XWindow, find_window  # noqa: E402
 

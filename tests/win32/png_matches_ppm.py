@@ -4,15 +4,17 @@ zlib: 8-bit RGB, no interlacing, every row unfiltered) hold exactly the
 pixels of a PPM? Checks the signature, the chunks' CRCs, the header and
 the pixels; exits 1 with the first difference.
 
-usage: png_matches_ppm.py PICTURE.png REFERENCE.ppm"""
+usage: png_matches_ppm.py PICTURE.png REFERENCE.ppm
 
-import os
+Its shared modules are in tests/support/, which must be on PYTHONPATH
+(scripts/cross-test puts it there).
+"""
+
 import struct
 import sys
 import zlib
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 from images import read_ppm  # noqa: E402
 
 

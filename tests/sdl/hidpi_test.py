@@ -19,6 +19,9 @@ choice and is kept.
 
 usage: hidpi_test.py --program build/bin/ondavel --render build/bin/ondavel-render
                      --out-dir DIR
+
+Its shared modules are in tests/support/, which must be on PYTHONPATH
+(ctest puts it there).
 """
 
 import os
@@ -28,7 +31,6 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from images import blocks, write_png  # noqa: E402
 from processes import Processes, test_arguments, wait_until  # noqa: E402

@@ -1,4 +1,4 @@
-#include "platform/offscreen/image_file.h"
+#include "platform/formats/image_file.h"
 
 #if ONDAVEL_HAVE_PNG
 #include <png.h>

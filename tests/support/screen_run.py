@@ -1,35 +1,22 @@
-#!/usr/bin/env python3
-"""End-to-end test of the real window: the program runs on a private Xvfb
-screen, is driven with the real pointer and resized from outside, and after
-every step its client area on the screen must equal, pixel for pixel, what
-ondavel-render draws for the same events.
-
-The sequence runs twice: on a bare X server, and under openbox, where the
-window is decorated, placed, focused, minimised and closed by the window
-manager. Finally the program is started without any display.
-
-usage: real_window_test.py --program build/bin/ondavel
-                           --render build/bin/ondavel-render --out-dir DIR
+"""One run of the real-window sequence (scenario.py) on a screen of its own:
+the program started, its first frame awaited, every step played with the
+real pointer or the window system and the screen compared with what
+ondavel-render draws for the same events, then the window closed. The X11
+test runs it on Xvfb, bare and under openbox; the Wayland test and the
+Windows test under wine start the program or the desktop otherwise by
+overriding a method.
 """
 
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
-import time
 
-# The modules beside this file are imported from the source tree, which the
-# test must leave as it found it.
-sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from processes import Processes, test_arguments, wait_until  # noqa: E402
-from scenario import (START, MinimizeStep, Move, PointerStep, Press, Release,  # noqa: E402
-                      ResizeStep, steps)
-from screen_check import Renderer, ScreenChecker  # noqa: E402
-from xserver import SCREEN_SIZE, XServer, client_environment  # noqa: E402
-from xwindow import BUTTONS, XWindow, find_window  # noqa: E402
+from processes import Processes, wait_until
+from scenario import START, MinimizeStep, Move, PointerStep, Press, Release, ResizeStep, steps
+from screen_check import Renderer, ScreenChecker
+from xserver import SCREEN_SIZE, XServer
+from xwindow import BUTTONS, XWindow, find_window
 
 WINDOW_TIMEOUT = 20.0   # the program's window appears and shows its first frame
 SETTLE_TIMEOUT = 10.0   # the screen shows a step's result
@@ -215,40 +202,3 @@ class ScreenRun:
 
     def log(self, line):
         print(f"[{self.name}] {line}", flush=True)
-
-
-def check_without_display(program):
-    """No display at all: one line on standard error, exit code 1. With and
-    without a runtime directory (where a Wayland compositor would be looked
-    for; it is empty here, so none is found)."""
-    with tempfile.TemporaryDirectory(prefix="ondavel-e2e-runtime-") as runtime_dir:
-        for label, runtime in (("no runtime directory", None), ("empty runtime directory", runtime_dir)):
-            env = client_environment(None)
-            env.pop("XDG_RUNTIME_DIR", None)
-            if runtime:
-                env["XDG_RUNTIME_DIR"] = runtime
-            done = subprocess.run([program], env=env, stdin=subprocess.DEVNULL,
-                                  capture_output=True, text=True, timeout=EXIT_TIMEOUT)
-            lines = done.stderr.splitlines()
-            if (done.returncode != 1 or len(lines) != 1 or not done.stderr.endswith("\n")
-                    or done.stdout):
-                raise AssertionError(
-                    f"without a display ({label}): exit code {done.returncode} (1 expected), "
-                    f"stdout {done.stdout!r}, stderr {done.stderr!r} (one line expected)")
-            print(f"[no display, {label}] exit code 1, stderr: {lines[0]}", flush=True)
-
-
-def main():
-    args = test_arguments(__doc__)
-    os.makedirs(args.out_dir, exist_ok=True)
-
-    began = time.monotonic()
-    comparisons = 0
-    for name, with_wm in (("bare-xvfb", False), ("openbox", True)):
-        comparisons += ScreenRun(args, name, with_wm).run()
-    check_without_display(args.program)
-    print(f"passed: {comparisons} screen comparisons in {time.monotonic() - began:.1f} s")
-
-
-if __name__ == "__main__":
-    main()
