@@ -1,16 +1,24 @@
 // The contract between the program and a window system, whole: what a
-// backend implements (TBackend) and what it calls on the form it shows
-// (TWindowSide, which TForm implements). Each backend lives in a folder of
-// its own under platform/ with its own CMakeLists.txt (added from
-// platform/CMakeLists.txt), and its main file opens with a checklist of
-// what it supports: platform/sdl/sdl_backend.cpp (the desktop),
+// backend implements (TBackend), what it is given to show
+// (TWindowDescription) and what it calls on the form it shows (TWindowSide,
+// which TForm implements). Each backend lives in a folder of its own under
+// platform/ with its own CMakeLists.txt (added from platform/CMakeLists.txt),
+// and its main file opens with a checklist of what it supports:
+// platform/sdl/sdl_backend.cpp (the desktop),
 // platform/win32/win32_backend.cpp (Windows),
 // platform/web/web_backend.cpp (a browser page),
 // platform/offscreen/offscreen_window.cpp (in memory, for ondavel-render,
 // the tests, the benchmarks and the fuzzers).
+//
+// A backend sees nothing but this: of the project's headers it includes
+// this one, the value headers it names (bitmap.h, color.h, events.h,
+// geometry.h), the desktop scale rule (desktop_scale.h) and files of its own
+// folder, never the widget kit (form.h, controls.h, canvas.h) or the program;
+// tests/backend_includes_test.py checks it.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -18,8 +26,6 @@
 #include "platform/geometry.h"
 
 namespace ondavel {
-
-class TForm;
 
 // What a backend calls on the form: the window system's side of it.
 //
@@ -64,17 +70,27 @@ class TWindowSide {
   ~TWindowSide() = default;
 };
 
+// What a backend is given to show: all it knows of the program's window.
+struct TWindowDescription {
+  std::string Caption;     // the window's title
+  TConstBitmapView Icon;   // its picture where the window system shows one; none when empty
+  int ClientWidth = 0;     // the client area it asks for, in client pixels
+  int ClientHeight = 0;
+  TWindowSide* Side = nullptr;  // takes the window's input and gives its pixels
+};
+
 // What a backend implements: a window for the form, and one turn of its
 // message loop at a time, so that a desktop can loop on it and a browser can
 // call it from its own events.
 class TBackend {
  public:
   virtual ~TBackend() = default;
-  // Opens and shows the window for form, which must outlive the backend,
-  // with the form's Caption as its title and its Icon (when not empty) as
-  // its picture where the window system shows one. A window system that
-  // cannot be reached prints one line to standard error and gives false.
-  virtual bool Open(TForm& form) = 0;
+  // Opens and shows the window described, whose side (and icon) must
+  // outlive the backend: its caption as the title, its icon (when not
+  // empty) as its picture where the window system shows one. A window
+  // system that cannot be reached prints one line to standard error and
+  // gives false.
+  virtual bool Open(const TWindowDescription& window) = 0;
   // One turn: handles the events that have arrived (when wait is set and
   // nothing is left to paint, waiting for one first), paints what is
   // damaged, and presents the damaged rectangles. False once the window has

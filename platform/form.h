@@ -58,6 +58,11 @@ class TForm : public TWinControl, public TWindowSide {
     return raw;
   }
 
+  // What a backend is given to show this window (backend.h).
+  TWindowDescription Describe() {
+    return {Caption, Icon.View(), ClientWidth(), ClientHeight(), this};
+  }
+
   // A control's height changed: re-aligns at once, or after OnResize.
   void RequestAlign();
 

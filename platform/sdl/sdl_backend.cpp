@@ -37,7 +37,6 @@
 #include <vector>
 
 #include "platform/desktop_scale.h"
-#include "platform/form.h"
 
 #if ONDAVEL_HAVE_X11
 #include <SDL_syswm.h>
@@ -136,7 +135,8 @@ TShiftState ButtonsDown(Uint32 state) {
 // SDL follows the window to an output of another scale.
 class TSdlBackend::TWindow {
  public:
-  explicit TWindow(TForm& form) : form_(form) {}
+  explicit TWindow(const TWindowDescription& window)
+      : described_(window), side_(*window.Side) {}
   ~TWindow() {
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -171,8 +171,9 @@ class TSdlBackend::TWindow {
     // shows it as it is instead of enlarging it blurred. Other drivers pass
     // over the flag.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    window_ = SDL_CreateWindow(form_.Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                               SDL_WINDOWPOS_UNDEFINED, form_.ClientWidth(), form_.ClientHeight(),
+    window_ = SDL_CreateWindow(described_.Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                               SDL_WINDOWPOS_UNDEFINED, described_.ClientWidth,
+                               described_.ClientHeight,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return Fail("cannot create the window");
     SetIcon();
@@ -184,7 +185,7 @@ class TSdlBackend::TWindow {
       bool chosen = false;
       scale_ = UnderXWayland() ? 1 : x11::DesktopScale(info.info.x11.display, &chosen);
       if (scale_ > 1) FitScale(info.info.x11.display, info.info.x11.window, chosen);
-      x11_pointer_.emplace(form_, info.info.x11.window, scale_);
+      x11_pointer_.emplace(side_, info.info.x11.window, scale_);
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
       // Mapped here rather than by SDL, which then waits for the window
       // manager to map the window and would wait for ever, deaf even to
@@ -213,13 +214,13 @@ class TSdlBackend::TWindow {
     }
     // The first activation reaches the form before its first paint, whether
     // or not the window system activates a new window.
-    form_.Show(w / scale_, h / scale_);
+    side_.Show(w / scale_, h / scale_);
     return true;
   }
 
   bool Step(bool wait) {
     SDL_Event event;
-    if (wait && !form_.HasPendingPaint() && !present_all_) {
+    if (wait && !side_.HasPendingPaint() && !present_all_) {
       if (!SDL_WaitEvent(&event)) {
         std::fprintf(stderr, "ondavel: lost the display: %s\n", SDL_GetError());
         exit_code_ = 1;
@@ -233,7 +234,7 @@ class TSdlBackend::TWindow {
     // SDL can make a new window surface at any time; the form then paints
     // everything into the new one.
     if (direct_ && SDL_GetWindowSurface(window_) != surface_) PushSurface();
-    Present(form_.PaintPending());
+    Present(side_.PaintPending());
     return true;
   }
 
@@ -255,8 +256,8 @@ class TSdlBackend::TWindow {
     SDL_Rect usable{};
     const bool known = index >= 0 && (SDL_GetDisplayUsableBounds(index, &usable) == 0 ||
                                        SDL_GetDisplayBounds(index, &usable) == 0);
-    const int width = form_.ClientWidth();
-    const int height = form_.ClientHeight();
+    const int width = described_.ClientWidth;
+    const int height = described_.ClientHeight;
     if (chosen || !known) {
       // As asked: placed where SDL puts a new window of this size, centred.
       SDL_SetWindowSize(window_, width * scale_, height * scale_);
@@ -285,7 +286,7 @@ class TSdlBackend::TWindow {
   // The form's icon, for the window manager and the task bar (_NET_WM_ICON
   // under X11). A window without one simply shows the desktop's default.
   void SetIcon() {
-    const TBitmap& icon = form_.Icon;
+    const TConstBitmapView icon = described_.Icon;
     if (icon.Width() == 0 || icon.Height() == 0) return;
     std::vector<Uint32> argb = icon.Pixels();
     for (Uint32& p : argb) p |= 0xFF000000u;  // opaque
@@ -323,16 +324,16 @@ class TSdlBackend::TWindow {
         TMouseButton b;
         if (!ToButton(e.button.button, b)) break;
         if (e.type == SDL_MOUSEBUTTONDOWN) {
-          form_.MouseDown(b, e.button.x, e.button.y);
+          side_.MouseDown(b, e.button.x, e.button.y);
         } else {
-          form_.MouseUp(b, e.button.x, e.button.y);
+          side_.MouseUp(b, e.button.x, e.button.y);
         }
         break;
       }
       case SDL_MOUSEMOTION:
         if (PointerFromX11()) break;
-        form_.ReleaseButtonsUp(ButtonsDown(e.motion.state), e.motion.x, e.motion.y);
-        form_.MouseMove(e.motion.x, e.motion.y);
+        side_.ReleaseButtonsUp(ButtonsDown(e.motion.state), e.motion.x, e.motion.y);
+        side_.MouseMove(e.motion.x, e.motion.y);
         break;
       default: break;
     }
@@ -353,11 +354,11 @@ class TSdlBackend::TWindow {
         // SDL drops the window surface on every change of size, so it is
         // taken again even where the client size ends as it was.
         PushSurface();
-        form_.SetClientSize(e.data1 / scale_, e.data2 / scale_);
+        side_.SetClientSize(e.data1 / scale_, e.data2 / scale_);
         present_all_ = true;  // the strip beyond the last whole block, too
         break;
-      case SDL_WINDOWEVENT_FOCUS_GAINED: form_.Activate(); break;
-      case SDL_WINDOWEVENT_FOCUS_LOST: form_.Deactivate(); break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: side_.Activate(); break;
+      case SDL_WINDOWEVENT_FOCUS_LOST: side_.Deactivate(); break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_SHOWN: present_all_ = true; break;
@@ -387,11 +388,11 @@ class TSdlBackend::TWindow {
     direct_ = scale_ == 1 && surface_ && surface_->format->format == SDL_PIXELFORMAT_XRGB8888 &&
               !SDL_MUSTLOCK(surface_) && surface_->pitch % static_cast<int>(sizeof(TPixel)) == 0;
     if (direct_) {
-      form_.SetFramebuffer(TBitmapView(static_cast<TPixel*>(surface_->pixels), surface_->w,
+      side_.SetFramebuffer(TBitmapView(static_cast<TPixel*>(surface_->pixels), surface_->w,
                                        surface_->h,
                                        surface_->pitch / static_cast<int>(sizeof(TPixel))));
     } else {
-      form_.SetFramebuffer({});
+      side_.SetFramebuffer({});
     }
   }
 
@@ -399,13 +400,13 @@ class TSdlBackend::TWindow {
   void Present(std::vector<TRect> damage) {
     const bool all = present_all_;
     if (present_all_) {
-      damage.assign(1, form_.Framebuffer().Bounds());
+      damage.assign(1, side_.Framebuffer().Bounds());
       present_all_ = false;
     }
     if (damage.empty() && !all) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    const TConstBitmapView fb = form_.Framebuffer();
+    const TConstBitmapView fb = side_.Framebuffer();
     // The form paints into the pushed surface only while it has the client
     // area's size; otherwise into its own pixels, copied here.
     const bool direct = direct_ && surface == surface_ && surface->w == fb.Width() &&
@@ -466,7 +467,8 @@ class TSdlBackend::TWindow {
     }
   }
 
-  TForm& form_;
+  TWindowDescription described_;
+  TWindowSide& side_;
   SDL_Window* window_ = nullptr;
   int scale_ = 1;                    // window pixels a client pixel is wide and high
   bool wayland_ = false;             // SDL's wayland driver shows the window
@@ -485,8 +487,9 @@ class TSdlBackend::TWindow {
 TSdlBackend::TSdlBackend() = default;
 TSdlBackend::~TSdlBackend() = default;
 
-bool TSdlBackend::Open(TForm& form) {
-  window_ = std::make_unique<TWindow>(form);
+bool TSdlBackend::Open(const TWindowDescription& window) {
+  if (!window.Side) return false;
+  window_ = std::make_unique<TWindow>(window);
   if (window_->Open()) return true;
   window_.reset();
   return false;

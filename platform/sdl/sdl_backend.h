@@ -13,7 +13,7 @@ class TSdlBackend : public TBackend {
   TSdlBackend();
   ~TSdlBackend() override;
 
-  bool Open(TForm& form) override;
+  bool Open(const TWindowDescription& window) override;
   bool Step(bool wait) override;
   int ExitCode() const override;
 

@@ -157,13 +157,13 @@ void TPointerInput::Handle(const XEvent& x) {
       if (!ToButton(x.xbutton.button, b)) break;
       PointerAt(x.xbutton.x, x.xbutton.y);
       if (x.type == ButtonPress) {
-        form_.MouseDown(b, pointer_x_, pointer_y_);
+        side_.MouseDown(b, pointer_x_, pointer_y_);
       } else {
-        form_.MouseUp(b, pointer_x_, pointer_y_);
+        side_.MouseUp(b, pointer_x_, pointer_y_);
       }
       break;
     case MotionNotify:
-      form_.ReleaseButtonsUp(ButtonsDown(x.xmotion.state), FloorDiv(x.xmotion.x, scale_),
+      side_.ReleaseButtonsUp(ButtonsDown(x.xmotion.state), FloorDiv(x.xmotion.x, scale_),
                              FloorDiv(x.xmotion.y, scale_));
       PointerAt(x.xmotion.x, x.xmotion.y);
       break;
@@ -182,7 +182,7 @@ void TPointerInput::PointerAt(int window_x, int window_y) {
   seen_pointer_ = true;
   pointer_x_ = x;
   pointer_y_ = y;
-  form_.MouseMove(x, y);
+  side_.MouseMove(x, y);
 }
 
 }  // namespace ondavel::x11

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/desktop_scale.h"
-#include "platform/form.h"
+#include "platform/backend.h"
 
 struct _XDisplay;
 union _XEvent;
@@ -46,15 +46,15 @@ void MapRaised(_XDisplay* display, unsigned long window);
 // went up. Each client pixel is a scale x scale block of window pixels.
 class TPointerInput {
  public:
-  TPointerInput(TForm& form, unsigned long window, int scale)
-      : form_(form), window_(window), scale_(scale) {}
+  TPointerInput(TWindowSide& side, unsigned long window, int scale)
+      : side_(side), window_(window), scale_(scale) {}
 
   void Handle(const _XEvent& event);
 
  private:
   void PointerAt(int window_x, int window_y);
 
-  TForm& form_;
+  TWindowSide& side_;
   unsigned long window_;
   int scale_;
   bool seen_pointer_ = false;  // where the X events last put the pointer

@@ -25,18 +25,20 @@ TWebBackend* current = nullptr;
 
 TWebBackend* CurrentWebBackend() { return current; }
 
-bool TWebBackend::Open(TForm& form) {
-  form_ = &form;
+bool TWebBackend::Open(const TWindowDescription& window) {
+  if (!window.Side) return false;
+  side_ = window.Side;
+  caption_ = window.Caption;
   current = this;
-  form.Show(width_, height_);
+  side_->Show(width_, height_);
   return true;
 }
 
 bool TWebBackend::Step(bool /*wait*/) {
-  if (!form_) return false;
+  if (!side_) return false;
   std::vector<TRect> damage;
-  if (form_->HasPendingPaint()) damage = form_->PaintPending();
-  canvas_.Copy(form_->Framebuffer(), damage);
+  if (side_->HasPendingPaint()) damage = side_->PaintPending();
+  canvas_.Copy(side_->Framebuffer(), damage);
   return true;
 }
 

@@ -11,9 +11,9 @@ namespace {
 
 using ondavel::TMouseButton;
 
-ondavel::TForm* Form() {
+ondavel::TWindowSide* Form() {
   ondavel::TWebBackend* backend = ondavel::CurrentWebBackend();
-  return backend ? backend->Form() : nullptr;
+  return backend ? backend->Side() : nullptr;
 }
 
 TMouseButton FromDom(int button) {
@@ -67,17 +67,18 @@ ONDAVEL_EXPORT(ondavel_pixels) const std::uint32_t* ondavel_pixels() {
   return backend ? backend->CanvasPixels().data() : nullptr;
 }
 
+// The client area's size: the form's framebuffer always has it.
 ONDAVEL_EXPORT(ondavel_width) int ondavel_width() {
   auto* form = Form();
-  return form ? form->ClientWidth() : 0;
+  return form ? form->Framebuffer().Width() : 0;
 }
 
 ONDAVEL_EXPORT(ondavel_height) int ondavel_height() {
   auto* form = Form();
-  return form ? form->ClientHeight() : 0;
+  return form ? form->Framebuffer().Height() : 0;
 }
 
 ONDAVEL_EXPORT(ondavel_caption) const char* ondavel_caption() {
-  auto* form = Form();
-  return form ? form->Caption.c_str() : "";
+  ondavel::TWebBackend* backend = ondavel::CurrentWebBackend();
+  return backend ? backend->Caption().c_str() : "";
 }

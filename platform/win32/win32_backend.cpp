@@ -43,7 +43,6 @@
 
 #include "platform/color.h"
 #include "platform/desktop_scale.h"
-#include "platform/form.h"
 #include "platform/win32/utf16.h"
 
 namespace ondavel {
@@ -138,8 +137,8 @@ std::int64_t ToClient(int window_pixels, int scale) {
 
 class TWin32Backend::TWindow {
  public:
-  TWindow(TForm& form, HINSTANCE instance, int show)
-      : form_(form), instance_(instance), show_(show) {}
+  TWindow(const TWindowDescription& window, HINSTANCE instance, int show)
+      : described_(window), side_(*window.Side), instance_(instance), show_(show) {}
   ~TWindow() {
     if (window_) DestroyWindow(window_);
     FreeDib();
@@ -166,7 +165,7 @@ class TWin32Backend::TWindow {
       return false;
     }
     memory_dc_ = CreateCompatibleDC(nullptr);
-    window_ = CreateWindowExW(kExStyle, kClassName, Widen(form_.Caption).c_str(), kStyle,
+    window_ = CreateWindowExW(kExStyle, kClassName, Widen(described_.Caption).c_str(), kStyle,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                               nullptr, nullptr, instance_, this);
     if (!window_ || !memory_dc_) {
@@ -180,7 +179,7 @@ class TWin32Backend::TWindow {
     const unsigned dpi = dpi_.WindowDpi(window_);
     RECT placed_at{};
     GetWindowRect(window_, &placed_at);
-    Place(PlaceNewWindow(ScaleForDpi(dpi), form_.ClientWidth(), form_.ClientHeight(),
+    Place(PlaceNewWindow(ScaleForDpi(dpi), described_.ClientWidth, described_.ClientHeight,
                          WorkArea(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)),
                          dpi_.Frame(dpi), TPoint{placed_at.left, placed_at.top}));
     RECT client{};
@@ -188,7 +187,7 @@ class TWin32Backend::TWindow {
     MakeDib(client.right, client.bottom);
     // The first resize and activation reach the form before it is shown,
     // whether or not the window system activates the new window.
-    form_.Show(client.right / scale_, client.bottom / scale_);
+    side_.Show(client.right / scale_, client.bottom / scale_);
     shown_ = true;
     PushFramebuffer();
     present_all_ = true;
@@ -198,7 +197,7 @@ class TWin32Backend::TWindow {
 
   bool Step(bool wait) {
     MSG msg;
-    if (wait && !form_.HasPendingPaint() && !present_all_) {
+    if (wait && !side_.HasPendingPaint() && !present_all_) {
       const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
       if (got == -1) {
         ShowError(L"lost the window system");
@@ -214,7 +213,7 @@ class TWin32Backend::TWindow {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    if (window_) Present(form_.PaintPending());
+    if (window_) Present(side_.PaintPending());
     return true;
   }
 
@@ -248,20 +247,20 @@ class TWin32Backend::TWindow {
       case WM_MBUTTONUP: ButtonUp(mbMiddle, wp, lp); return 0;
       case WM_MOUSEMOVE:
         Track(lp);
-        form_.ReleaseButtonsUp(ButtonsDown(wp), last_x_, last_y_);
-        form_.MouseMove(last_x_, last_y_);
+        side_.ReleaseButtonsUp(ButtonsDown(wp), last_x_, last_y_);
+        side_.MouseMove(last_x_, last_y_);
         return 0;
       case WM_CAPTURECHANGED:
         // Another window took the mouse: its release will not come here.
         if (reinterpret_cast<HWND>(lp) != window)
-          form_.ReleaseButtonsUp(TShiftState(), last_x_, last_y_);
+          side_.ReleaseButtonsUp(TShiftState(), last_x_, last_y_);
         return 0;
       case WM_ACTIVATE:
         if (shown_) {
           if (LOWORD(wp) == WA_INACTIVE) {
-            form_.Deactivate();
+            side_.Deactivate();
           } else {
-            form_.Activate();
+            side_.Activate();
           }
         }
         return 0;
@@ -286,18 +285,18 @@ class TWin32Backend::TWindow {
   void ButtonDown(TMouseButton button, LPARAM lp) {
     Track(lp);
     SetCapture(window_);
-    form_.MouseDown(button, last_x_, last_y_);
+    side_.MouseDown(button, last_x_, last_y_);
   }
 
   void ButtonUp(TMouseButton button, WPARAM wp, LPARAM lp) {
     Track(lp);
-    form_.MouseUp(button, last_x_, last_y_);
+    side_.MouseUp(button, last_x_, last_y_);
     if (ButtonsDown(wp).Empty() && GetCapture() == window_) ReleaseCapture();
   }
 
   void Resize(int width, int height) {
     MakeDib(width, height);
-    form_.SetClientSize(width / scale_, height / scale_);
+    side_.SetClientSize(width / scale_, height / scale_);
     PushFramebuffer();
     present_all_ = true;
   }
@@ -306,7 +305,8 @@ class TWin32Backend::TWindow {
   // work area and frame, the client size kept in client pixels, at the
   // position Windows suggests (the user may be dragging the window).
   void DpiChanged(unsigned dpi, const RECT& suggested) {
-    Place(PlaceWindow(ScaleForDpi(dpi), form_.ClientWidth(), form_.ClientHeight(),
+    const TConstBitmapView client_area = side_.Framebuffer();
+    Place(PlaceWindow(ScaleForDpi(dpi), client_area.Width(), client_area.Height(),
                       WorkArea(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST)),
                       dpi_.Frame(dpi), TPoint{suggested.left, suggested.top}));
     RECT client{};
@@ -356,14 +356,14 @@ class TWin32Backend::TWindow {
   // paints straight into it.
   void PushFramebuffer() {
     direct_ = scale_ == 1 && bits_;
-    form_.SetFramebuffer(direct_ ? TBitmapView(bits_, dib_width_, dib_height_, dib_width_)
+    side_.SetFramebuffer(direct_ ? TBitmapView(bits_, dib_width_, dib_height_, dib_width_)
                                  : TBitmapView());
   }
 
   // Copies what the form painted into the DIB (unless it painted there
   // itself) and has the window repaint those rectangles.
   void Present(std::vector<TRect> damage) {
-    const TConstBitmapView fb = form_.Framebuffer();
+    const TConstBitmapView fb = side_.Framebuffer();
     const bool all = present_all_;
     if (all) {
       damage.assign(1, fb.Bounds());
@@ -433,7 +433,7 @@ class TWin32Backend::TWindow {
   // The form's picture as the window's icon, where the program has no icon
   // resource.
   HICON IconFromForm() const {
-    const TBitmap& picture = form_.Icon;
+    const TConstBitmapView picture = described_.Icon;
     if (picture.Width() == 0 || picture.Height() == 0) return nullptr;
     std::vector<TPixel> argb = picture.Pixels();
     for (TPixel& p : argb) p |= 0xFF000000u;  // opaque
@@ -446,7 +446,8 @@ class TWin32Backend::TWindow {
     return icon;
   }
 
-  TForm& form_;
+  TWindowDescription described_;
+  TWindowSide& side_;
   HINSTANCE instance_;
   int show_;
   TDpiFunctions dpi_;
@@ -470,8 +471,9 @@ class TWin32Backend::TWindow {
 TWin32Backend::TWin32Backend(void* instance, int show) : instance_(instance), show_(show) {}
 TWin32Backend::~TWin32Backend() = default;
 
-bool TWin32Backend::Open(TForm& form) {
-  window_ = std::make_unique<TWindow>(form, static_cast<HINSTANCE>(instance_), show_);
+bool TWin32Backend::Open(const TWindowDescription& window) {
+  if (!window.Side) return false;
+  window_ = std::make_unique<TWindow>(window, static_cast<HINSTANCE>(instance_), show_);
   if (window_->Open()) return true;
   window_.reset();
   return false;

@@ -15,7 +15,7 @@ class TWin32Backend : public TBackend {
   TWin32Backend(void* instance, int show);
   ~TWin32Backend() override;
 
-  bool Open(TForm& form) override;
+  bool Open(const TWindowDescription& window) override;
   bool Step(bool wait) override;
   int ExitCode() const override;
 
