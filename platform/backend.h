@@ -12,7 +12,8 @@
 //
 // A backend sees nothing but this: of the project's headers it includes
 // this one, the value headers it names (bitmap.h, color.h, events.h,
-// geometry.h), the desktop scale rule (desktop_scale.h) and files of its own
+// geometry.h), what the desktop backends share (the desktop scale rule,
+// desktop_scale.h, and the presenter, presenter.h) and files of its own
 // folder, never the widget kit (form.h, controls.h, canvas.h) or the program;
 // tests/backend_includes_test.py checks it.
 #pragma once

@@ -22,6 +22,7 @@ ALLOWED = {
     "platform/events.h",
     "platform/geometry.h",
     "platform/desktop_scale.h",
+    "platform/presenter.h",
 }
 SOURCE_SUFFIXES = {".h", ".cpp", ".cc", ".mm", ".c"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/desktop_scale.h"
+#include "platform/presenter.h"
 #include "platform/backend.h"
 
 struct _XDisplay;
@@ -43,11 +44,11 @@ void MapRaised(_XDisplay* display, unsigned long window);
 // crossing tells where the pointer now is, like a motion. A busy server can
 // leave out motions, yet a press or release still says where the pointer is:
 // a move to there is delivered first, so a drag always ends where the button
-// went up. Each client pixel is a scale x scale block of window pixels.
+// went up. Window pixels are mapped to client pixels by the presenter.
 class TPointerInput {
  public:
-  TPointerInput(TWindowSide& side, unsigned long window, int scale)
-      : side_(side), window_(window), scale_(scale) {}
+  TPointerInput(TWindowSide& side, unsigned long window, const TPresenter& presenter)
+      : side_(side), window_(window), presenter_(presenter) {}
 
   void Handle(const _XEvent& event);
 
@@ -56,7 +57,7 @@ class TPointerInput {
 
   TWindowSide& side_;
   unsigned long window_;
-  int scale_;
+  const TPresenter& presenter_;
   bool seen_pointer_ = false;  // where the X events last put the pointer
   std::int64_t pointer_x_ = 0;
   std::int64_t pointer_y_ = 0;

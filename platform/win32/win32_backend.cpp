@@ -43,6 +43,7 @@
 
 #include "platform/color.h"
 #include "platform/desktop_scale.h"
+#include "platform/presenter.h"
 #include "platform/win32/utf16.h"
 
 namespace ondavel {
@@ -126,19 +127,16 @@ TShiftState ButtonsDown(WPARAM keys) {
   return down;
 }
 
-// Window pixels to client pixels, rounding down (negative positions, outside
-// the window under capture, included).
-std::int64_t ToClient(int window_pixels, int scale) {
-  const std::int64_t v = window_pixels;
-  return v >= 0 ? v / scale : -((-v + scale - 1) / scale);
-}
-
 }  // namespace
 
 class TWin32Backend::TWindow {
  public:
   TWindow(const TWindowDescription& window, HINSTANCE instance, int show)
-      : described_(window), side_(*window.Side), instance_(instance), show_(show) {}
+      : described_(window),
+        side_(*window.Side),
+        presenter_(side_),
+        instance_(instance),
+        show_(show) {}
   ~TWindow() {
     if (window_) DestroyWindow(window_);
     FreeDib();
@@ -187,17 +185,16 @@ class TWin32Backend::TWindow {
     MakeDib(client.right, client.bottom);
     // The first resize and activation reach the form before it is shown,
     // whether or not the window system activates the new window.
-    side_.Show(client.right / scale_, client.bottom / scale_);
+    side_.Show(presenter_.ClientSize(client.right), presenter_.ClientSize(client.bottom));
     shown_ = true;
-    PushFramebuffer();
-    present_all_ = true;
+    presenter_.SetPixels(DibPixels());
     ShowWindow(window_, show_);
     return true;
   }
 
   bool Step(bool wait) {
     MSG msg;
-    if (wait && !side_.HasPendingPaint() && !present_all_) {
+    if (wait && !presenter_.Busy()) {
       const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
       if (got == -1) {
         ShowError(L"lost the window system");
@@ -213,7 +210,7 @@ class TWin32Backend::TWindow {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    if (window_) Present(side_.PaintPending());
+    if (window_) Present();
     return true;
   }
 
@@ -278,8 +275,8 @@ class TWin32Backend::TWindow {
   }
 
   void Track(LPARAM lp) {
-    last_x_ = ToClient(GET_X_LPARAM(lp), scale_);
-    last_y_ = ToClient(GET_Y_LPARAM(lp), scale_);
+    last_x_ = presenter_.ToClient(GET_X_LPARAM(lp));
+    last_y_ = presenter_.ToClient(GET_Y_LPARAM(lp));
   }
 
   void ButtonDown(TMouseButton button, LPARAM lp) {
@@ -296,9 +293,8 @@ class TWin32Backend::TWindow {
 
   void Resize(int width, int height) {
     MakeDib(width, height);
-    side_.SetClientSize(width / scale_, height / scale_);
-    PushFramebuffer();
-    present_all_ = true;
+    side_.SetClientSize(presenter_.ClientSize(width), presenter_.ClientSize(height));
+    presenter_.SetPixels(DibPixels());
   }
 
   // On a monitor of another DPI: the same rule with that monitor's DPI,
@@ -315,7 +311,7 @@ class TWin32Backend::TWindow {
   }
 
   void Place(const TWindowPlacement& placed) {
-    scale_ = placed.Scale;
+    presenter_.SetScale(placed.Scale);
     const TRect& r = placed.Outer;
     SetWindowPos(window_, nullptr, static_cast<int>(r.Left), static_cast<int>(r.Top),
                  static_cast<int>(r.Width()), static_cast<int>(r.Height()),
@@ -354,64 +350,25 @@ class TWin32Backend::TWindow {
 
   // A 32-bit DIB pixel is 0x00RRGGBB, as the form's: at scale 1 the form
   // paints straight into it.
-  void PushFramebuffer() {
-    direct_ = scale_ == 1 && bits_;
-    side_.SetFramebuffer(direct_ ? TBitmapView(bits_, dib_width_, dib_height_, dib_width_)
-                                 : TBitmapView());
+  TWindowPixels DibPixels() const {
+    if (!bits_) return {};
+    const auto pixel_bytes = static_cast<int>(sizeof(TPixel));
+    return TWindowPixels{bits_, dib_width_, dib_height_,
+                         static_cast<std::ptrdiff_t>(dib_width_) * pixel_bytes, pixel_bytes, true};
   }
 
   // Copies what the form painted into the DIB (unless it painted there
   // itself) and has the window repaint those rectangles.
-  void Present(std::vector<TRect> damage) {
-    const TConstBitmapView fb = side_.Framebuffer();
-    const bool all = present_all_;
-    if (all) {
-      damage.assign(1, fb.Bounds());
-      present_all_ = false;
-    }
-    if (damage.empty()) return;
-    const bool direct = direct_ && fb.Row(0) == bits_ && fb.Width() == dib_width_ &&
-                        fb.Height() == dib_height_;
-    const TRect target{0, 0, dib_width_ / scale_, dib_height_ / scale_};
-    for (const TRect& d : damage) {
-      const TRect r = Intersect(Intersect(d, fb.Bounds()), target);
-      if (r.IsEmpty()) continue;
-      if (!direct && bits_) CopyScaled(fb, r);
-      const RECT w{static_cast<LONG>(r.Left * scale_), static_cast<LONG>(r.Top * scale_),
-                   static_cast<LONG>(r.Right * scale_), static_cast<LONG>(r.Bottom * scale_)};
+  void Present() {
+    if (!presenter_.Busy()) return;
+    const TPresentation& shown = presenter_.Present(DibPixels());
+    for (const TRect& r : shown.Rects) {
+      const RECT w{static_cast<LONG>(r.Left), static_cast<LONG>(r.Top),
+                   static_cast<LONG>(r.Right), static_cast<LONG>(r.Bottom)};
       InvalidateRect(window_, &w, FALSE);
     }
-    if (all) {
-      FillBeyondBlocks();
-      InvalidateRect(window_, nullptr, FALSE);
-    }
-    UpdateWindow(window_);
-  }
-
-  // Each pixel of r a scale_ x scale_ block: one DIB row widened, then
-  // copied to the block's other rows.
-  void CopyScaled(TConstBitmapView fb, const TRect& r) {
-    const std::size_t width = static_cast<std::size_t>(r.Width()) * scale_;
-    for (std::int64_t y = r.Top; y < r.Bottom; ++y) {
-      const TPixel* src = fb.Row(y) + r.Left;
-      TPixel* dst = bits_ + static_cast<std::size_t>(y * scale_) * dib_width_ + r.Left * scale_;
-      for (std::size_t x = 0; x < width; ++x) dst[x] = src[x / scale_];
-      for (int i = 1; i < scale_; ++i)
-        std::memcpy(dst + static_cast<std::size_t>(i) * dib_width_, dst, width * sizeof(TPixel));
-    }
-  }
-
-  // The DIB's pixels right of and below the last whole block: the part of
-  // the window that has no client pixel of its own shows the face colour.
-  void FillBeyondBlocks() {
-    if (!bits_) return;
-    const int covered_w = dib_width_ / scale_ * scale_;
-    const int covered_h = dib_height_ / scale_ * scale_;
-    const TPixel face = ToPixel(clBtnFace);
-    for (int y = 0; y < dib_height_; ++y) {
-      TPixel* row = bits_ + static_cast<std::size_t>(y) * dib_width_;
-      for (int x = y < covered_h ? covered_w : 0; x < dib_width_; ++x) row[x] = face;
-    }
+    if (shown.Whole) InvalidateRect(window_, nullptr, FALSE);
+    if (!shown.Rects.empty() || shown.Whole) UpdateWindow(window_);
   }
 
   void PaintWindow(HWND window) {
@@ -448,6 +405,7 @@ class TWin32Backend::TWindow {
 
   TWindowDescription described_;
   TWindowSide& side_;
+  TPresenter presenter_;
   HINSTANCE instance_;
   int show_;
   TDpiFunctions dpi_;
@@ -459,10 +417,7 @@ class TWin32Backend::TWindow {
   TPixel* bits_ = nullptr;
   int dib_width_ = 0;
   int dib_height_ = 0;
-  int scale_ = 1;          // window pixels a client pixel is wide and high
-  bool direct_ = false;    // the form paints into the DIB itself
   bool shown_ = false;     // the form has had its first resize and activation
-  bool present_all_ = false;
   std::int64_t last_x_ = 0;  // the pointer, in client pixels
   std::int64_t last_y_ = 0;
   int exit_code_ = 0;
