@@ -19,7 +19,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -98,6 +101,32 @@ class TBackend {
   // closed; ExitCode then says how.
   virtual bool Step(bool wait) = 0;
   virtual int ExitCode() const = 0;
+};
+
+// A backend whose window W is made by Open, from the description and the
+// arguments given here, and dropped again when its own Open fails: the
+// TBackend of a desktop backend, whose W has bool Open(), bool Step(bool)
+// and int ExitCode() const. Before a successful Open, Step gives false and
+// ExitCode 1.
+template <class W, class... Args>
+class TWindowBackend final : public TBackend {
+ public:
+  explicit TWindowBackend(Args... args) : args_(std::move(args)...) {}
+
+  bool Open(const TWindowDescription& window) override {
+    if (!window.Side) return false;
+    window_ = std::apply(
+        [&window](const Args&... args) { return std::make_unique<W>(window, args...); }, args_);
+    if (window_->Open()) return true;
+    window_.reset();
+    return false;
+  }
+  bool Step(bool wait) override { return window_ && window_->Step(wait); }
+  int ExitCode() const override { return window_ ? window_->ExitCode() : 1; }
+
+ private:
+  std::tuple<Args...> args_;
+  std::unique_ptr<W> window_;
 };
 
 }  // namespace ondavel

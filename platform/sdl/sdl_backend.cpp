@@ -121,8 +121,6 @@ TShiftState ButtonsDown(Uint32 state) {
   return down;
 }
 
-}  // namespace
-
 // The window shows every client pixel as an N x N block (the presenter's
 // scale, 1 unless an X11 desktop asks for more): the form, its layout and
 // its pictures keep their own size, the window is N times larger, and the
@@ -133,7 +131,7 @@ TShiftState ButtonsDown(Uint32 state) {
 // itself puts the surface on a buffer of the output's whole scale N, each
 // pixel an N x N block (the window is high-density, the scaling nearest).
 // SDL follows the window to an output of another scale.
-class TSdlBackend::TWindow {
+class TWindow {
  public:
   explicit TWindow(const TWindowDescription& window)
       : described_(window),
@@ -448,19 +446,8 @@ class TSdlBackend::TWindow {
 #endif
 };
 
-TSdlBackend::TSdlBackend() = default;
-TSdlBackend::~TSdlBackend() = default;
+}  // namespace
 
-bool TSdlBackend::Open(const TWindowDescription& window) {
-  if (!window.Side) return false;
-  window_ = std::make_unique<TWindow>(window);
-  if (window_->Open()) return true;
-  window_.reset();
-  return false;
-}
-
-bool TSdlBackend::Step(bool wait) { return window_ && window_->Step(wait); }
-
-int TSdlBackend::ExitCode() const { return window_ ? window_->ExitCode() : 1; }
+std::unique_ptr<TBackend> MakeSdlBackend() { return std::make_unique<TWindowBackend<TWindow>>(); }
 
 }  // namespace ondavel

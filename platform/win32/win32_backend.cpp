@@ -127,9 +127,8 @@ TShiftState ButtonsDown(WPARAM keys) {
   return down;
 }
 
-}  // namespace
 
-class TWin32Backend::TWindow {
+class TWindow {
  public:
   TWindow(const TWindowDescription& window, HINSTANCE instance, int show)
       : described_(window),
@@ -423,19 +422,11 @@ class TWin32Backend::TWindow {
   int exit_code_ = 0;
 };
 
-TWin32Backend::TWin32Backend(void* instance, int show) : instance_(instance), show_(show) {}
-TWin32Backend::~TWin32Backend() = default;
+}  // namespace
 
-bool TWin32Backend::Open(const TWindowDescription& window) {
-  if (!window.Side) return false;
-  window_ = std::make_unique<TWindow>(window, static_cast<HINSTANCE>(instance_), show_);
-  if (window_->Open()) return true;
-  window_.reset();
-  return false;
+std::unique_ptr<TBackend> MakeWin32Backend(void* instance, int show) {
+  using TBackendOfWindow = TWindowBackend<TWindow, HINSTANCE, int>;
+  return std::make_unique<TBackendOfWindow>(static_cast<HINSTANCE>(instance), show);
 }
-
-bool TWin32Backend::Step(bool wait) { return window_ && window_->Step(wait); }
-
-int TWin32Backend::ExitCode() const { return window_ ? window_->ExitCode() : 1; }
 
 }  // namespace ondavel
