@@ -55,6 +55,11 @@ class TWindowSide {
   // believes held goes up at (x, y). A release can be lost (a grab broken by
   // the window system); the next move then ends the drag.
   virtual void ReleaseButtonsUp(TShiftState down, std::int64_t x, std::int64_t y) = 0;
+  // The window system says only which buttons are down now, not which one
+  // changed (a page's pointer events): the form decides. Any it holds that
+  // is up goes up, then any down that it does not hold goes down (left,
+  // middle, right), all at (x, y). Returns how many went up or down.
+  virtual int SetButtonsDown(TShiftState down, std::int64_t x, std::int64_t y) = 0;
 
   // Pixels the backend owns for the client area (a window surface), pushed
   // after each change of size, so that painting needs no copy; the form

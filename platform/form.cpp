@@ -151,6 +151,23 @@ void TForm::ReleaseButtonsUp(TShiftState down, std::int64_t x, std::int64_t y) {
     if (held_.Contains(ShiftFlagOf(b)) && !down.Contains(ShiftFlagOf(b))) MouseUp(b, x, y);
 }
 
+int TForm::SetButtonsDown(TShiftState down, std::int64_t x, std::int64_t y) {
+  int changed = 0;
+  for (TMouseButton b : {mbLeft, mbRight, mbMiddle}) {
+    if (held_.Contains(ShiftFlagOf(b)) && !down.Contains(ShiftFlagOf(b))) {
+      MouseUp(b, x, y);
+      ++changed;
+    }
+  }
+  for (TMouseButton b : {mbLeft, mbMiddle, mbRight}) {
+    if (down.Contains(ShiftFlagOf(b)) && !held_.Contains(ShiftFlagOf(b))) {
+      MouseDown(b, x, y);
+      ++changed;
+    }
+  }
+  return changed;
+}
+
 bool TForm::HasPendingPaint() const { return AnyInvalid(*this); }
 
 std::vector<TRect> TForm::PaintPending() {

@@ -75,6 +75,7 @@ class TForm : public TWinControl, public TWindowSide {
   void MouseMove(std::int64_t x, std::int64_t y) final;
   void MouseUp(TMouseButton button, std::int64_t x, std::int64_t y) final;
   void ReleaseButtonsUp(TShiftState down, std::int64_t x, std::int64_t y) final;
+  int SetButtonsDown(TShiftState down, std::int64_t x, std::int64_t y) final;
   void SetFramebuffer(TBitmapView pixels) final;
   bool HasPendingPaint() const final;
   std::vector<TRect> PaintPending() final;

@@ -32,6 +32,7 @@ class TFakeSide : public TWindowSide {
   void MouseMove(std::int64_t, std::int64_t) final {}
   void MouseUp(TMouseButton, std::int64_t, std::int64_t) final {}
   void ReleaseButtonsUp(TShiftState, std::int64_t, std::int64_t) final {}
+  int SetButtonsDown(TShiftState, std::int64_t, std::int64_t) final { return 0; }
   void SetFramebuffer(TBitmapView pixels) final {
     pushed_ = pixels;
     Choose();

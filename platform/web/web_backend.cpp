@@ -11,8 +11,9 @@
 //  [x] scale: at devicePixelRatio r each client pixel is a block of
 //      floor(r) device pixels
 //  [x] capture outside the window: the canvas captures the pointer on a press
-//  [x] lost releases: the page compares the buttons held at each pointer
-//      event with its own, and a cancelled pointer releases them all
+//  [x] lost releases: the page hands over the buttons held at each pointer
+//      event, the form decides which went up, and a cancelled pointer
+//      releases them all
 //  [x] no display: none can be missing; Open always gives true
 #include "platform/web/web_backend.h"
 
