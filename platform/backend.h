@@ -3,12 +3,63 @@
 // (TWindowDescription) and what it calls on the form it shows (TWindowSide,
 // which TForm implements). Each backend lives in a folder of its own under
 // platform/ with its own CMakeLists.txt (added from platform/CMakeLists.txt),
-// and its main file opens with a checklist of what it supports:
-// platform/sdl/sdl_backend.cpp (the desktop),
-// platform/win32/win32_backend.cpp (Windows),
+// and has a column in the feature matrix below, to which its main file's
+// opening comment points: platform/sdl/sdl_backend.cpp (the desktop, on X11
+// and on Wayland), platform/win32/win32_backend.cpp (Windows),
 // platform/web/web_backend.cpp (a browser page),
 // platform/offscreen/offscreen_window.cpp (in memory, for ondavel-render,
 // the tests, the benchmarks and the fuzzers).
+//
+// The feature matrix: x does it, - does not (or cannot there), a number
+// says how, below.
+//
+//                        SDL on   SDL on    Win32   web   offscreen
+//                        X11      Wayland
+//  window                x        x         x       1     2
+//  caption               x        x         x       x     -
+//  icon                  x        3         x       -     -
+//  app id / class        x        x         x       -     -
+//  buttons (3)           x        x         x       x     x
+//  capture outside       4        4         4       4     x
+//  lost releases         5        5         5       5     -
+//  activation            x        x         x       x     x
+//  resize                x        x         x       x     x
+//  scale                 6        7         8       9     -
+//  paints in place       10       10        10      -     -
+//  waits for events      x        x         x       11    -
+//  shown as launched     -        -         12      -     -
+//  close                 x        x         x       -     13
+//  lost display          14       14        14      -     -
+//  exit code             x        x         x       -     x
+//  no display            15       15        15      -     -
+//  keyboard              -        -         -       -     -
+//
+//  1  the page is the window, its canvas the client area; the script hands
+//     the events over as they come and calls Step once a frame.
+//  2  in memory: events as a script gives them, at any coordinates; paints
+//     when asked (a script's paint, Finish, Step).
+//  3  Debian 12's Wayland protocols carry no window icon: the desktop file
+//     gives it, through the app id org.ondavel.Ondavel.
+//  4  a drag goes on outside the window: X11's own pointer events, SDL's
+//     mouse capture, SetCapture, the canvas's pointer capture.
+//  5  the buttons held at each move are handed over (ReleaseButtonsUp; the
+//     page's SetButtonsDown); Win32 also on WM_CAPTURECHANGED, the page on a
+//     cancelled pointer.
+//  6  the desktop's scale (GDK_SCALE kept as given, else Xft.dpi), lowered
+//     to fit the work area (desktop_scale.h), each client pixel a block
+//     (presenter.h); under XWayland 1, the compositor scales.
+//  7  the output's whole scale: SDL enlarges the surface in whole blocks.
+//  8  the window's DPI, lowered to fit the monitor's work area, on opening
+//     and on WM_DPICHANGED (desktop_scale.h, presenter.h).
+//  9  floor(devicePixelRatio), the page's own rule.
+//  10 the form paints into the window's own pixels at scale 1 where they are
+//     laid out as its own (X11's surface, the DIB section; on Wayland SDL's
+//     texture); otherwise the presenter copies them.
+//  11 a page cannot block: the browser calls Step once a frame.
+//  12 nCmdShow: normal, maximised or minimised, the client size kept.
+//  13 Step(true) with nothing to paint ends the loop: no event can come.
+//  14 one line on standard error (Windows: a message box) and exit code 1.
+//  15 Open prints one line (Windows: a message box) and gives false.
 //
 // A backend sees nothing but this: of the project's headers it includes
 // this one, the value headers it names (bitmap.h, color.h, events.h,

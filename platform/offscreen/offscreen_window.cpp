@@ -1,15 +1,6 @@
-// The in-memory backend. What it does and does not do, beside the other
-// backends' lists (backend.h):
-//  [x] events: resize, activation, presses, moves and releases, as a script
-//      gives them, at any coordinates (capture outside the window included)
-//  [x] painting when asked (a script's `paint`, Finish, Step)
-//  [x] framebuffer: the form's own pixels, read back by Framebuffer and Finish
-//  [ ] caption and icon: nothing shows them
-//  [ ] close: Step(true) with nothing to paint ends the loop, since no event
-//      can come; there is no close request
-//  [ ] waiting for events: there are none to wait for
-//  [ ] scale: a client pixel is a pixel
-//  [ ] lost releases: a script's release is never lost
+// The in-memory backend: the form's own pixels, read back by Framebuffer
+// and Finish. What it does and does not do: the column "offscreen" of the
+// feature matrix in platform/backend.h.
 #include "platform/offscreen/offscreen_window.h"
 
 namespace ondavel {

@@ -6,24 +6,8 @@
 // and Xlib's errors are handled by x11_window.cpp; on Wayland, the loss of
 // the compositor is told from a request to quit by wayland_display.cpp.
 //
-// What it does and does not do, beside the other backends' lists (backend.h):
-//  [x] caption as the window's title; the form's icon for the window manager
-//      and the task bar; the app id org.ondavel.Ondavel (X11 and Wayland)
-//  [x] close: the window manager's close request ends the loop, exit code 0;
-//      a lost display or compositor, one line and exit code 1
-//  [x] waiting for events: Step(true) sleeps until one comes
-//  [x] framebuffer: the window surface itself where its pixels are laid out
-//      as the form's, else a converted copy of the form's own pixels; on
-//      Wayland, SDL's texture (there is no other way to the screen)
-//  [x] scale: under X11 the desktop's scale, each client pixel a block of
-//      window pixels, lowered until the window and its frame fit the work
-//      area (GDK_SCALE kept as given); on Wayland the output's whole scale,
-//      SDL enlarging the surface in whole blocks; [ ] under XWayland none
-//      (the compositor's)
-//  [x] capture outside the window: a drag goes on outside it (SDL's mouse
-//      capture; under X11 the window's own X events)
-//  [x] lost releases: the buttons held at each move are handed over
-//  [x] no display: one line on standard error, Open gives false
+// What it does and does not do: the columns "SDL on X11" and "SDL on
+// Wayland" of the feature matrix in platform/backend.h.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>

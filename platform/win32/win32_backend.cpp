@@ -1,30 +1,9 @@
 // The Windows backend (win32_backend.h): a native window through the Win32
-// API and GDI only. What it does and does not do, beside the other backends'
-// lists (backend.h):
-//  [x] caption as the window's title; the program's icon resource (else the
-//      form's picture) for the window and the task bar
-//  [x] close: WM_CLOSE and WM_DESTROY end the loop, exit code 0
-//  [x] waiting for events: Step(true) sleeps in GetMessageW until one comes;
-//      every message waiting is handled before the form paints, so a burst
-//      of moves is painted once
-//  [x] framebuffer: a 32-bit top-down DIB section, whose pixels are laid out
-//      as the form's, put on screen in WM_PAINT (BeginPaint) for the damaged
-//      rectangles only
-//  [x] scale: per-monitor DPI aware (the manifest); each client pixel an
-//      N x N block, N from the window's DPI lowered until the window and its
-//      frame fit the monitor's work area (desktop_scale.h), the window then
-//      moved to lie inside it; on WM_DPICHANGED the rule again for the new
-//      monitor, at the suggested position, the client size kept
-//  [x] capture outside the window: SetCapture while any button is held, so
-//      that moves keep coming outside the window (negative ones too)
-//  [x] lost releases: the buttons held at each move are handed over, and a
-//      capture taken away (WM_CAPTURECHANGED) releases them
-//  [x] shown as the launcher asks (nCmdShow): normal, maximised, or
-//      minimised, the client size kept until first restored
-//  [x] no window: a failed start (no window class, no window) is a message
-//      box (a program of the window subsystem has no standard error) and
-//      Open gives false
-//  [ ] the keyboard, menus, timers: the window takes none
+// API and GDI only, drawn from a 32-bit top-down DIB section (the form's
+// framebuffer at scale 1) in WM_PAINT, for the damaged rectangles only;
+// every message waiting is handled before the form paints, so a burst of
+// moves is painted once. What it does and does not do: the column "Win32"
+// of the feature matrix in platform/backend.h.
 #include "platform/win32/win32_backend.h"
 
 #ifndef NOMINMAX
