@@ -18,6 +18,7 @@
 // OnResize runs; heights it sets are aligned all at once when it returns.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -93,7 +94,10 @@ class TForm : public TWinControl, public TWindowSide {
   std::vector<std::unique_ptr<TControl>> owned_;
   TBitmapView framebuffer_;  // pushed_ or own_
   TBitmapView pushed_;
-  TBitmap own_;
+  // The form's own pixels, used while no pushed ones have its size: as many
+  // as the largest client area yet, rows Width() apart.
+  std::unique_ptr<TPixel[]> own_;
+  std::size_t own_capacity_ = 0;
   bool in_resize_handler_ = false;
   bool align_requested_ = false;
   bool active_ = false;

@@ -15,6 +15,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -296,15 +297,27 @@ class TWindow {
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  // The window's own copy of its client area, in window pixels.
+  // The window's own copy of its client area, in window pixels: the top-left
+  // corner of a DIB section as wide and as high as the client area has been
+  // since the last one was made, so that a live resize makes no new one
+  // while the window does not grow past it.
   void MakeDib(int width, int height) {
-    if (dib_ && width == dib_width_ && height == dib_height_) return;
+    if (width <= 0 || height <= 0) {
+      FreeDib();
+      return;
+    }
+    if (dib_ && width <= dib_stride_ && height <= dib_rows_) {
+      dib_width_ = width;
+      dib_height_ = height;
+      return;
+    }
+    const int stride = std::max(width, dib_stride_);
+    const int rows = std::max(height, dib_rows_);
     FreeDib();
-    if (width <= 0 || height <= 0) return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down: row 0 is the top
+    info.bmiHeader.biWidth = stride;
+    info.bmiHeader.biHeight = -rows;  // top-down: row 0 is the top
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -313,6 +326,8 @@ class TWindow {
     if (!dib_) return;  // painted in the face colour until the next size
     previous_bitmap_ = SelectObject(memory_dc_, dib_);
     bits_ = static_cast<TPixel*>(bits);
+    dib_stride_ = stride;
+    dib_rows_ = rows;
     dib_width_ = width;
     dib_height_ = height;
   }
@@ -323,7 +338,7 @@ class TWindow {
     DeleteObject(dib_);
     dib_ = nullptr;
     bits_ = nullptr;
-    dib_width_ = dib_height_ = 0;
+    dib_width_ = dib_height_ = dib_stride_ = dib_rows_ = 0;
   }
 
   // A 32-bit DIB pixel is 0x00RRGGBB, as the form's: at scale 1 the form
@@ -332,7 +347,7 @@ class TWindow {
     if (!bits_) return {};
     const auto pixel_bytes = static_cast<int>(sizeof(TPixel));
     return TWindowPixels{bits_, dib_width_, dib_height_,
-                         static_cast<std::ptrdiff_t>(dib_width_) * pixel_bytes, pixel_bytes, true};
+                         static_cast<std::ptrdiff_t>(dib_stride_) * pixel_bytes, pixel_bytes, true};
   }
 
   // Copies what the form painted into the DIB (unless it painted there
@@ -393,8 +408,10 @@ class TWindow {
   HBITMAP dib_ = nullptr;
   HGDIOBJ previous_bitmap_ = nullptr;
   TPixel* bits_ = nullptr;
-  int dib_width_ = 0;
+  int dib_width_ = 0;   // the client area, in window pixels
   int dib_height_ = 0;
+  int dib_stride_ = 0;  // the DIB section's own size
+  int dib_rows_ = 0;
   bool shown_ = false;     // the form has had its first resize and activation
   std::int64_t last_x_ = 0;  // the pointer, in client pixels
   std::int64_t last_y_ = 0;
