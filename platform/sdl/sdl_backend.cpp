@@ -97,14 +97,6 @@ bool ToButton(Uint8 sdl_button, TMouseButton& out) {
   }
 }
 
-TShiftState ButtonsDown(Uint32 state) {
-  TShiftState down;
-  if (state & SDL_BUTTON_LMASK) down.Include(ssLeft);
-  if (state & SDL_BUTTON_RMASK) down.Include(ssRight);
-  if (state & SDL_BUTTON_MMASK) down.Include(ssMiddle);
-  return down;
-}
-
 // The window shows every client pixel as an N x N block (the presenter's
 // scale, 1 unless an X11 desktop asks for more): the form, its layout and
 // its pictures keep their own size, the window is N times larger, and the
@@ -324,7 +316,8 @@ class TWindow {
         if (PointerFromX11()) break;
         const std::int64_t x = presenter_.ToClient(e.motion.x);
         const std::int64_t y = presenter_.ToClient(e.motion.y);
-        side_.ReleaseButtonsUp(ButtonsDown(e.motion.state), x, y);
+        side_.ReleaseButtonsUp(
+            ButtonsIn(e.motion.state, SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK), x, y);
         side_.MouseMove(x, y);
         break;
       }

@@ -48,11 +48,7 @@ bool ToButton(unsigned int x11_button, TMouseButton& out) {
 }
 
 TShiftState ButtonsDown(unsigned int state) {
-  TShiftState down;
-  if (state & Button1Mask) down.Include(ssLeft);
-  if (state & Button2Mask) down.Include(ssMiddle);
-  if (state & Button3Mask) down.Include(ssRight);
-  return down;
+  return ButtonsIn(state, Button1Mask, Button3Mask, Button2Mask);
 }
 
 }  // namespace

@@ -15,11 +15,7 @@ ondavel::TWindowSide* Form() {
 }
 
 ondavel::TShiftState FromDom(int buttons) {
-  ondavel::TShiftState down;
-  if (buttons & 1) down.Include(ondavel::ssLeft);
-  if (buttons & 2) down.Include(ondavel::ssRight);
-  if (buttons & 4) down.Include(ondavel::ssMiddle);
-  return down;
+  return ondavel::ButtonsIn(static_cast<unsigned>(buttons), 1, 2, 4);
 }
 
 }  // namespace

@@ -100,13 +100,8 @@ TRect WorkArea(HMONITOR monitor) {
 }
 
 TShiftState ButtonsDown(WPARAM keys) {
-  TShiftState down;
-  if (keys & MK_LBUTTON) down.Include(ssLeft);
-  if (keys & MK_RBUTTON) down.Include(ssRight);
-  if (keys & MK_MBUTTON) down.Include(ssMiddle);
-  return down;
+  return ButtonsIn(keys, MK_LBUTTON, MK_RBUTTON, MK_MBUTTON);
 }
-
 
 class TWindow {
  public:
