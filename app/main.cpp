@@ -12,7 +12,7 @@ constexpr int kWindowIconSize = 64;
 }  // namespace
 
 int main() {
-  ondavel::TApplication Application(std::make_unique<ondavel::TSdlBackend>());
+  ondavel::TApplication Application(ondavel::MakeSdlBackend());
   Application.Initialize();
   Application.CreateForm<ondavel::TForm1>()->Icon = ondavel::DrawIcon(kWindowIconSize);
   return Application.Run();

@@ -11,5 +11,5 @@ extern "C" __attribute__((export_name("ondavel_start"))) int ondavel_start(int w
   static bool opened = false;
   if (opened) return 1;
   opened = true;
-  return Backend.Open(Form1) ? 0 : 1;
+  return Backend.Open(Form1.Describe()) ? 0 : 1;
 }

@@ -15,7 +15,7 @@ constexpr int kWindowIconSize = 64;
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-  ondavel::TApplication Application(std::make_unique<ondavel::TWin32Backend>(instance, show));
+  ondavel::TApplication Application(ondavel::MakeWin32Backend(instance, show));
   Application.Initialize();
   Application.CreateForm<ondavel::TForm1>()->Icon = ondavel::DrawIcon(kWindowIconSize);
   return Application.Run();

@@ -31,7 +31,7 @@ class TApplication {
 
   // The message loop; returns the process exit code.
   int Run() {
-    if (!main_form_ || !backend_->Open(*main_form_)) return 1;
+    if (!main_form_ || !backend_->Open(main_form_->Describe())) return 1;
     while (backend_->Step(true)) {
     }
     return backend_->ExitCode();

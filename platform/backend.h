@@ -1,16 +1,79 @@
 // The contract between the program and a window system, whole: what a
-// backend implements (TBackend) and what it calls on the form it shows
-// (TWindowSide, which TForm implements). Each backend lives in a folder of
-// its own under platform/ with its own CMakeLists.txt (added from
-// platform/CMakeLists.txt), and its main file opens with a checklist of
-// what it supports: platform/sdl/sdl_backend.cpp (the desktop),
-// platform/win32/win32_backend.cpp (Windows),
+// backend implements (TBackend), what it is given to show
+// (TWindowDescription) and what it calls on the form it shows (TWindowSide,
+// which TForm implements). Each backend lives in a folder of its own under
+// platform/ with its own CMakeLists.txt (added from platform/CMakeLists.txt),
+// and has a column in the feature matrix below, to which its main file's
+// opening comment points: platform/sdl/sdl_backend.cpp (the desktop, on X11
+// and on Wayland), platform/win32/win32_backend.cpp (Windows),
 // platform/web/web_backend.cpp (a browser page),
 // platform/offscreen/offscreen_window.cpp (in memory, for ondavel-render,
 // the tests, the benchmarks and the fuzzers).
+//
+// The feature matrix: x does it, - does not (or cannot there), a number
+// says how, below.
+//
+//                        SDL on   SDL on    Win32   web   offscreen
+//                        X11      Wayland
+//  window                x        x         x       1     2
+//  caption               x        x         x       x     -
+//  icon                  x        3         x       -     -
+//  app id / class        x        x         x       -     -
+//  buttons (3)           x        x         x       x     x
+//  capture outside       4        4         4       4     x
+//  lost releases         5        5         5       5     -
+//  activation            x        x         x       x     x
+//  resize                x        x         x       x     x
+//  scale                 6        7         8       9     -
+//  paints in place       10       10        10      -     -
+//  waits for events      x        x         x       11    -
+//  shown as launched     -        -         12      -     -
+//  close                 x        x         x       -     13
+//  lost display          14       14        14      -     -
+//  exit code             x        x         x       -     x
+//  no display            15       15        15      -     -
+//  keyboard              -        -         -       -     -
+//
+//  1  the page is the window, its canvas the client area; the script hands
+//     the events over as they come and calls Step once a frame.
+//  2  in memory: events as a script gives them, at any coordinates; paints
+//     when asked (a script's paint, Finish, Step).
+//  3  Debian 12's Wayland protocols carry no window icon: the desktop file
+//     gives it, through the app id org.ondavel.Ondavel.
+//  4  a drag goes on outside the window: X11's own pointer events, SDL's
+//     mouse capture, SetCapture, the canvas's pointer capture.
+//  5  the buttons held at each move are handed over (ReleaseButtonsUp; the
+//     page's SetButtonsDown); Win32 also on WM_CAPTURECHANGED, the page on a
+//     cancelled pointer.
+//  6  the desktop's scale (GDK_SCALE kept as given, else Xft.dpi), lowered
+//     to fit the work area (desktop_scale.h), each client pixel a block
+//     (presenter.h); under XWayland 1, the compositor scales.
+//  7  the output's whole scale: SDL enlarges the surface in whole blocks.
+//  8  the window's DPI, lowered to fit the monitor's work area, on opening
+//     and on WM_DPICHANGED (desktop_scale.h, presenter.h).
+//  9  floor(devicePixelRatio), the page's own rule.
+//  10 the form paints into the window's own pixels at scale 1 where they are
+//     laid out as its own (X11's surface, the DIB section; on Wayland SDL's
+//     texture); otherwise the presenter copies them.
+//  11 a page cannot block: the browser calls Step once a frame.
+//  12 nCmdShow: normal, maximised or minimised, the client size kept.
+//  13 Step(true) with nothing to paint ends the loop: no event can come.
+//  14 one line on standard error (Windows: a message box) and exit code 1.
+//  15 Open prints one line (Windows: a message box) and gives false.
+//
+// A backend sees nothing but this: of the project's headers it includes
+// this one, the value headers it names (bitmap.h, color.h, events.h,
+// geometry.h), what the desktop backends share (the desktop scale rule,
+// desktop_scale.h, and the presenter, presenter.h) and files of its own
+// folder, never the widget kit (form.h, controls.h, canvas.h) or the program;
+// tests/backend_includes_test.py checks it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -18,8 +81,6 @@
 #include "platform/geometry.h"
 
 namespace ondavel {
-
-class TForm;
 
 // What a backend calls on the form: the window system's side of it.
 //
@@ -45,6 +106,11 @@ class TWindowSide {
   // believes held goes up at (x, y). A release can be lost (a grab broken by
   // the window system); the next move then ends the drag.
   virtual void ReleaseButtonsUp(TShiftState down, std::int64_t x, std::int64_t y) = 0;
+  // The window system says only which buttons are down now, not which one
+  // changed (a page's pointer events): the form decides. Any it holds that
+  // is up goes up, then any down that it does not hold goes down (left,
+  // middle, right), all at (x, y). Returns how many went up or down.
+  virtual int SetButtonsDown(TShiftState down, std::int64_t x, std::int64_t y) = 0;
 
   // Pixels the backend owns for the client area (a window surface), pushed
   // after each change of size, so that painting needs no copy; the form
@@ -64,23 +130,59 @@ class TWindowSide {
   ~TWindowSide() = default;
 };
 
+// What a backend is given to show: all it knows of the program's window.
+struct TWindowDescription {
+  std::string Caption;     // the window's title
+  TConstBitmapView Icon;   // its picture where the window system shows one; none when empty
+  int ClientWidth = 0;     // the client area it asks for, in client pixels
+  int ClientHeight = 0;
+  TWindowSide* Side = nullptr;  // takes the window's input and gives its pixels
+};
+
 // What a backend implements: a window for the form, and one turn of its
 // message loop at a time, so that a desktop can loop on it and a browser can
 // call it from its own events.
 class TBackend {
  public:
   virtual ~TBackend() = default;
-  // Opens and shows the window for form, which must outlive the backend,
-  // with the form's Caption as its title and its Icon (when not empty) as
-  // its picture where the window system shows one. A window system that
-  // cannot be reached prints one line to standard error and gives false.
-  virtual bool Open(TForm& form) = 0;
+  // Opens and shows the window described, whose side (and icon) must
+  // outlive the backend: its caption as the title, its icon (when not
+  // empty) as its picture where the window system shows one. A window
+  // system that cannot be reached prints one line to standard error and
+  // gives false.
+  virtual bool Open(const TWindowDescription& window) = 0;
   // One turn: handles the events that have arrived (when wait is set and
   // nothing is left to paint, waiting for one first), paints what is
   // damaged, and presents the damaged rectangles. False once the window has
   // closed; ExitCode then says how.
   virtual bool Step(bool wait) = 0;
   virtual int ExitCode() const = 0;
+};
+
+// A backend whose window W is made by Open, from the description and the
+// arguments given here, and dropped again when its own Open fails: the
+// TBackend of a desktop backend, whose W has bool Open(), bool Step(bool)
+// and int ExitCode() const. Before a successful Open, Step gives false and
+// ExitCode 1.
+template <class W, class... Args>
+class TWindowBackend final : public TBackend {
+ public:
+  explicit TWindowBackend(Args... args) : args_(std::move(args)...) {}
+
+  bool Open(const TWindowDescription& window) override {
+    if (!window.Side) return false;
+    window_ = std::apply(
+        [&window](const Args&... args) { return std::make_unique<W>(window, args...); }, args_);
+    if (window_->Open()) return true;
+    window_.reset();
+    return false;
+  }
+  bool Step(bool wait) override { return window_ && window_->Step(wait); }
+  int ExitCode() const override { return window_ ? window_->ExitCode() : 1; }
+
+ private:
+  std::tuple<Args...> args_;
+  std::unique_ptr<W> window_;
 };
 
 }  // namespace ondavel

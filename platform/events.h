@@ -47,6 +47,17 @@ inline TShiftFlag ShiftFlagOf(TMouseButton b) {
   return ssLeft;
 }
 
+// The buttons held, from a window system's word of flags and the flag it
+// uses for each button.
+inline TShiftState ButtonsIn(std::uint64_t flags, std::uint64_t left, std::uint64_t right,
+                             std::uint64_t middle) {
+  TShiftState down;
+  if (flags & left) down.Include(ssLeft);
+  if (flags & right) down.Include(ssRight);
+  if (flags & middle) down.Include(ssMiddle);
+  return down;
+}
+
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
                                        int X, int Y)>;

@@ -1,5 +1,7 @@
 #include "platform/form.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -81,12 +83,24 @@ void TForm::SetFramebuffer(TBitmapView pixels) {
 void TForm::ChooseFramebuffer() {
   // Painting relies on the framebuffer being exactly the client area.
   if (pushed_.Width() == Width() && pushed_.Height() == Height()) {
+    // Its own pixels are kept all the same: in a backend's resize the form
+    // has its new size a moment before the window's new pixels arrive (or
+    // after), and falls back on them in between, painting nothing there.
+    // Pixels never painted take addresses, not memory.
     framebuffer_ = pushed_;
-    own_ = TBitmap();
   } else {
-    if (own_.Width() != Width() || own_.Height() != Height())
-      own_.Resize(Width(), Height(), ToPixel(Color));
-    framebuffer_ = own_;
+    // The whole form is painted before its pixels are read (a paint covers
+    // every pixel: each control clears what shows of it), so they are not
+    // cleared here, and not allocated again while the client area does not
+    // grow past the largest one yet: a live resize costs one paint.
+    const int width = std::max(Width(), 0);
+    const int height = std::max(Height(), 0);
+    const std::size_t area = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (area > own_capacity_) {
+      own_.reset(new TPixel[area]);  // left uncleared, as above
+      own_capacity_ = area;
+    }
+    framebuffer_ = TBitmapView(own_.get(), width, height, width);
   }
   Invalidate();
 }
@@ -149,6 +163,23 @@ void TForm::MouseUp(TMouseButton button, std::int64_t x, std::int64_t y) {
 void TForm::ReleaseButtonsUp(TShiftState down, std::int64_t x, std::int64_t y) {
   for (TMouseButton b : {mbLeft, mbRight, mbMiddle})
     if (held_.Contains(ShiftFlagOf(b)) && !down.Contains(ShiftFlagOf(b))) MouseUp(b, x, y);
+}
+
+int TForm::SetButtonsDown(TShiftState down, std::int64_t x, std::int64_t y) {
+  int changed = 0;
+  for (TMouseButton b : {mbLeft, mbRight, mbMiddle}) {
+    if (held_.Contains(ShiftFlagOf(b)) && !down.Contains(ShiftFlagOf(b))) {
+      MouseUp(b, x, y);
+      ++changed;
+    }
+  }
+  for (TMouseButton b : {mbLeft, mbMiddle, mbRight}) {
+    if (down.Contains(ShiftFlagOf(b)) && !held_.Contains(ShiftFlagOf(b))) {
+      MouseDown(b, x, y);
+      ++changed;
+    }
+  }
+  return changed;
 }
 
 bool TForm::HasPendingPaint() const { return AnyInvalid(*this); }

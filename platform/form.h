@@ -18,6 +18,7 @@
 // OnResize runs; heights it sets are aligned all at once when it returns.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -58,6 +59,11 @@ class TForm : public TWinControl, public TWindowSide {
     return raw;
   }
 
+  // What a backend is given to show this window (backend.h).
+  TWindowDescription Describe() {
+    return {Caption, Icon.View(), ClientWidth(), ClientHeight(), this};
+  }
+
   // A control's height changed: re-aligns at once, or after OnResize.
   void RequestAlign();
 
@@ -70,6 +76,7 @@ class TForm : public TWinControl, public TWindowSide {
   void MouseMove(std::int64_t x, std::int64_t y) final;
   void MouseUp(TMouseButton button, std::int64_t x, std::int64_t y) final;
   void ReleaseButtonsUp(TShiftState down, std::int64_t x, std::int64_t y) final;
+  int SetButtonsDown(TShiftState down, std::int64_t x, std::int64_t y) final;
   void SetFramebuffer(TBitmapView pixels) final;
   bool HasPendingPaint() const final;
   std::vector<TRect> PaintPending() final;
@@ -87,7 +94,10 @@ class TForm : public TWinControl, public TWindowSide {
   std::vector<std::unique_ptr<TControl>> owned_;
   TBitmapView framebuffer_;  // pushed_ or own_
   TBitmapView pushed_;
-  TBitmap own_;
+  // The form's own pixels, used while no pushed ones have its size: as many
+  // as the largest client area yet, rows Width() apart.
+  std::unique_ptr<TPixel[]> own_;
+  std::size_t own_capacity_ = 0;
   bool in_resize_handler_ = false;
   bool align_requested_ = false;
   bool active_ = false;

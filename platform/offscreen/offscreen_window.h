@@ -9,25 +9,25 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/form.h"
 #include "platform/formats/script.h"
 
 namespace ondavel {
 
 class TOffscreenWindow : public TBackend {
  public:
-  // A window that Open shows at this client size.
+  // A window that Open shows at this client size, whatever the description
+  // asks: the size is the caller's choice, as a screen's would be.
   TOffscreenWindow(int client_width, int client_height)
       : width_(client_width), height_(client_height) {}
-  // Shows form at once (Open), as at program start: the resize event and the
-  // first activation; the paints are pending.
-  TOffscreenWindow(TForm& form, int client_width, int client_height);
+  // Shows the window's side (a form) at once, as at program start: the
+  // resize event and the first activation; the paints are pending.
+  TOffscreenWindow(TWindowSide& side, int client_width, int client_height);
 
   // The script's `set` lines change the program's own data, of which a
   // window knows nothing: each goes here (nothing happens without a handler).
   std::function<void(const TScriptEvent&)> OnSet;
 
-  bool Open(TForm& form) override;
+  bool Open(const TWindowDescription& window) override;
   // Paints what is pending. No event ever arrives unasked, so a wait would
   // last for ever: with wait set and nothing to paint the window closes.
   bool Step(bool wait) override;
@@ -40,10 +40,10 @@ class TOffscreenWindow : public TBackend {
   // Handles the pending paints and returns the client area.
   TConstBitmapView Finish();
 
-  TForm& Form() const { return *form_; }
+  TWindowSide& Side() const { return *side_; }
 
  private:
-  TForm* form_ = nullptr;
+  TWindowSide* side_ = nullptr;
   int width_;
   int height_;
 };

@@ -6,24 +6,8 @@
 // and Xlib's errors are handled by x11_window.cpp; on Wayland, the loss of
 // the compositor is told from a request to quit by wayland_display.cpp.
 //
-// What it does and does not do, beside the other backends' lists (backend.h):
-//  [x] caption as the window's title; the form's icon for the window manager
-//      and the task bar; the app id org.ondavel.Ondavel (X11 and Wayland)
-//  [x] close: the window manager's close request ends the loop, exit code 0;
-//      a lost display or compositor, one line and exit code 1
-//  [x] waiting for events: Step(true) sleeps until one comes
-//  [x] framebuffer: the window surface itself where its pixels are laid out
-//      as the form's, else a converted copy of the form's own pixels; on
-//      Wayland, SDL's texture (there is no other way to the screen)
-//  [x] scale: under X11 the desktop's scale, each client pixel a block of
-//      window pixels, lowered until the window and its frame fit the work
-//      area (GDK_SCALE kept as given); on Wayland the output's whole scale,
-//      SDL enlarging the surface in whole blocks; [ ] under XWayland none
-//      (the compositor's)
-//  [x] capture outside the window: a drag goes on outside it (SDL's mouse
-//      capture; under X11 the window's own X events)
-//  [x] lost releases: the buttons held at each move are handed over
-//  [x] no display: one line on standard error, Open gives false
+// What it does and does not do: the columns "SDL on X11" and "SDL on
+// Wayland" of the feature matrix in platform/backend.h.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -37,7 +21,7 @@
 #include <vector>
 
 #include "platform/desktop_scale.h"
-#include "platform/form.h"
+#include "platform/presenter.h"
 
 #if ONDAVEL_HAVE_X11
 #include <SDL_syswm.h>
@@ -113,30 +97,25 @@ bool ToButton(Uint8 sdl_button, TMouseButton& out) {
   }
 }
 
-TShiftState ButtonsDown(Uint32 state) {
-  TShiftState down;
-  if (state & SDL_BUTTON_LMASK) down.Include(ssLeft);
-  if (state & SDL_BUTTON_RMASK) down.Include(ssRight);
-  if (state & SDL_BUTTON_MMASK) down.Include(ssMiddle);
-  return down;
-}
-
-}  // namespace
-
-// The window shows every client pixel as a scale_ x scale_ block (scale_ is
-// 1 unless an X11 desktop asks for more): the form, its layout and its
-// pictures keep their own size, the window is scale_ times larger, and the
-// pointer is mapped back to client pixels. Window pixels beyond the last
-// whole block on the right and at the bottom show the face colour.
+// The window shows every client pixel as an N x N block (the presenter's
+// scale, 1 unless an X11 desktop asks for more): the form, its layout and
+// its pictures keep their own size, the window is N times larger, and the
+// pointer is mapped back to client pixels (presenter.h).
 //
-// On Wayland scale_ stays 1: the window's size, its surface and the pointer
+// On Wayland N stays 1: the window's size, its surface and the pointer
 // are in the compositor's logical units, which are client pixels, and SDL
 // itself puts the surface on a buffer of the output's whole scale N, each
 // pixel an N x N block (the window is high-density, the scaling nearest).
 // SDL follows the window to an output of another scale.
-class TSdlBackend::TWindow {
+class TWindow {
  public:
-  explicit TWindow(TForm& form) : form_(form) {}
+  explicit TWindow(const TWindowDescription& window)
+      : described_(window),
+        side_(*window.Side),
+        presenter_(side_, [this](const TPixel* from, void* to, int count) {
+          SDL_ConvertPixels(count, 1, SDL_PIXELFORMAT_XRGB8888, from,
+                            count * static_cast<int>(sizeof(TPixel)), format_, to, pitch_);
+        }) {}
   ~TWindow() {
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -171,8 +150,9 @@ class TSdlBackend::TWindow {
     // shows it as it is instead of enlarging it blurred. Other drivers pass
     // over the flag.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    window_ = SDL_CreateWindow(form_.Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                               SDL_WINDOWPOS_UNDEFINED, form_.ClientWidth(), form_.ClientHeight(),
+    window_ = SDL_CreateWindow(described_.Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                               SDL_WINDOWPOS_UNDEFINED, described_.ClientWidth,
+                               described_.ClientHeight,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return Fail("cannot create the window");
     SetIcon();
@@ -182,9 +162,9 @@ class TSdlBackend::TWindow {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
       bool chosen = false;
-      scale_ = UnderXWayland() ? 1 : x11::DesktopScale(info.info.x11.display, &chosen);
-      if (scale_ > 1) FitScale(info.info.x11.display, info.info.x11.window, chosen);
-      x11_pointer_.emplace(form_, info.info.x11.window, scale_);
+      presenter_.SetScale(UnderXWayland() ? 1 : x11::DesktopScale(info.info.x11.display, &chosen));
+      if (presenter_.Scale() > 1) FitScale(info.info.x11.display, info.info.x11.window, chosen);
+      x11_pointer_.emplace(side_, info.info.x11.window, presenter_);
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
       // Mapped here rather than by SDL, which then waits for the window
       // manager to map the window and would wait for ever, deaf even to
@@ -213,13 +193,13 @@ class TSdlBackend::TWindow {
     }
     // The first activation reaches the form before its first paint, whether
     // or not the window system activates a new window.
-    form_.Show(w / scale_, h / scale_);
+    side_.Show(presenter_.ClientSize(w), presenter_.ClientSize(h));
     return true;
   }
 
   bool Step(bool wait) {
     SDL_Event event;
-    if (wait && !form_.HasPendingPaint() && !present_all_) {
+    if (wait && !presenter_.Busy()) {
       if (!SDL_WaitEvent(&event)) {
         std::fprintf(stderr, "ondavel: lost the display: %s\n", SDL_GetError());
         exit_code_ = 1;
@@ -232,8 +212,8 @@ class TSdlBackend::TWindow {
     if (wayland_) FollowOutputScale();
     // SDL can make a new window surface at any time; the form then paints
     // everything into the new one.
-    if (direct_ && SDL_GetWindowSurface(window_) != surface_) PushSurface();
-    Present(form_.PaintPending());
+    if (presenter_.Direct() && SDL_GetWindowSurface(window_) != surface_) PushSurface();
+    Present();
     return true;
   }
 
@@ -255,27 +235,28 @@ class TSdlBackend::TWindow {
     SDL_Rect usable{};
     const bool known = index >= 0 && (SDL_GetDisplayUsableBounds(index, &usable) == 0 ||
                                        SDL_GetDisplayBounds(index, &usable) == 0);
-    const int width = form_.ClientWidth();
-    const int height = form_.ClientHeight();
+    const int width = described_.ClientWidth;
+    const int height = described_.ClientHeight;
+    int scale = presenter_.Scale();
     if (chosen || !known) {
       // As asked: placed where SDL puts a new window of this size, centred.
-      SDL_SetWindowSize(window_, width * scale_, height * scale_);
+      SDL_SetWindowSize(window_, width * scale, height * scale);
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
       return;
     }
     const TRect work{usable.x, usable.y, std::int64_t{usable.x} + usable.w,
                      std::int64_t{usable.y} + usable.h};
-    TFrameExtents frame = AssumedFrame(scale_);
+    TFrameExtents frame = AssumedFrame(scale);
     x11::FrameExtents(display, x11_window, frame);
-    scale_ = FittingScale(scale_, width, height, work, frame);
-    if (scale_ == 1) return;  // placed by the window manager, as any window
-    const std::int64_t outer_width = std::int64_t{width} * scale_ + frame.Left + frame.Right;
-    const std::int64_t outer_height = std::int64_t{height} * scale_ + frame.Top + frame.Bottom;
+    scale = FittingScale(scale, width, height, work, frame);
+    presenter_.SetScale(scale);
+    if (scale == 1) return;  // placed by the window manager, as any window
+    const std::int64_t outer_width = std::int64_t{width} * scale + frame.Left + frame.Right;
+    const std::int64_t outer_height = std::int64_t{height} * scale + frame.Top + frame.Bottom;
     const TPoint centred{work.Left + (work.Width() - outer_width) / 2,
                          work.Top + (work.Height() - outer_height) / 2};
-    const TRect outer =
-        PlaceNewWindow(scale_, width, height, work, frame, centred).Outer;
-    SDL_SetWindowSize(window_, width * scale_, height * scale_);
+    const TRect outer = PlaceNewWindow(scale, width, height, work, frame, centred).Outer;
+    SDL_SetWindowSize(window_, width * scale, height * scale);
     // The window's position is its frame's top-left corner (the window
     // manager's default gravity, ICCCM's NorthWest).
     SDL_SetWindowPosition(window_, static_cast<int>(outer.Left), static_cast<int>(outer.Top));
@@ -285,7 +266,7 @@ class TSdlBackend::TWindow {
   // The form's icon, for the window manager and the task bar (_NET_WM_ICON
   // under X11). A window without one simply shows the desktop's default.
   void SetIcon() {
-    const TBitmap& icon = form_.Icon;
+    const TConstBitmapView icon = described_.Icon;
     if (icon.Width() == 0 || icon.Height() == 0) return;
     std::vector<Uint32> argb = icon.Pixels();
     for (Uint32& p : argb) p |= 0xFF000000u;  // opaque
@@ -322,18 +303,24 @@ class TSdlBackend::TWindow {
         if (PointerFromX11()) break;
         TMouseButton b;
         if (!ToButton(e.button.button, b)) break;
+        const std::int64_t x = presenter_.ToClient(e.button.x);
+        const std::int64_t y = presenter_.ToClient(e.button.y);
         if (e.type == SDL_MOUSEBUTTONDOWN) {
-          form_.MouseDown(b, e.button.x, e.button.y);
+          side_.MouseDown(b, x, y);
         } else {
-          form_.MouseUp(b, e.button.x, e.button.y);
+          side_.MouseUp(b, x, y);
         }
         break;
       }
-      case SDL_MOUSEMOTION:
+      case SDL_MOUSEMOTION: {
         if (PointerFromX11()) break;
-        form_.ReleaseButtonsUp(ButtonsDown(e.motion.state), e.motion.x, e.motion.y);
-        form_.MouseMove(e.motion.x, e.motion.y);
+        const std::int64_t x = presenter_.ToClient(e.motion.x);
+        const std::int64_t y = presenter_.ToClient(e.motion.y);
+        side_.ReleaseButtonsUp(
+            ButtonsIn(e.motion.state, SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK), x, y);
+        side_.MouseMove(x, y);
         break;
+      }
       default: break;
     }
     return true;
@@ -351,16 +338,16 @@ class TSdlBackend::TWindow {
     switch (e.event) {
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         // SDL drops the window surface on every change of size, so it is
-        // taken again even where the client size ends as it was.
+        // taken again even where the client size ends as it was; the whole
+        // window is presented again, the strip beyond the last block too.
         PushSurface();
-        form_.SetClientSize(e.data1 / scale_, e.data2 / scale_);
-        present_all_ = true;  // the strip beyond the last whole block, too
+        side_.SetClientSize(presenter_.ClientSize(e.data1), presenter_.ClientSize(e.data2));
         break;
-      case SDL_WINDOWEVENT_FOCUS_GAINED: form_.Activate(); break;
-      case SDL_WINDOWEVENT_FOCUS_LOST: form_.Deactivate(); break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: side_.Activate(); break;
+      case SDL_WINDOWEVENT_FOCUS_LOST: side_.Deactivate(); break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_RESTORED:
-      case SDL_WINDOWEVENT_SHOWN: present_all_ = true; break;
+      case SDL_WINDOWEVENT_SHOWN: presenter_.PresentAll(); break;
       default: break;
     }
   }
@@ -375,125 +362,69 @@ class TSdlBackend::TWindow {
     if (w == pixels_w_ && h == pixels_h_) return;
     pixels_w_ = w;
     pixels_h_ = h;
-    present_all_ = true;
+    presenter_.PresentAll();
   }
 
-  // Hands the form the window surface itself when its pixels are laid out
-  // as the form's (32-bit 0x00RRGGBB, no locking, no scaling), so painting
-  // needs no copy; otherwise the form paints into pixels of its own, which
-  // Present converts into the surface.
+  // The window surface's pixels: laid out as the form's where they are
+  // 32-bit XRGB8888 and need no locking.
+  static TWindowPixels PixelsOf(SDL_Surface* surface) {
+    if (!surface) return {};
+    return TWindowPixels{surface->pixels,
+                         surface->w,
+                         surface->h,
+                         surface->pitch,
+                         surface->format->BytesPerPixel,
+                         surface->format->format == SDL_PIXELFORMAT_XRGB8888 &&
+                             !SDL_MUSTLOCK(surface)};
+  }
+
+  // Hands the presenter the window surface, which the form paints into
+  // itself where it can (presenter.h).
   void PushSurface() {
     surface_ = SDL_GetWindowSurface(window_);
-    direct_ = scale_ == 1 && surface_ && surface_->format->format == SDL_PIXELFORMAT_XRGB8888 &&
-              !SDL_MUSTLOCK(surface_) && surface_->pitch % static_cast<int>(sizeof(TPixel)) == 0;
-    if (direct_) {
-      form_.SetFramebuffer(TBitmapView(static_cast<TPixel*>(surface_->pixels), surface_->w,
-                                       surface_->h,
-                                       surface_->pitch / static_cast<int>(sizeof(TPixel))));
-    } else {
-      form_.SetFramebuffer({});
-    }
+    presenter_.SetPixels(PixelsOf(surface_));
   }
 
-  // Puts the written rectangles of the framebuffer on screen.
-  void Present(std::vector<TRect> damage) {
-    const bool all = present_all_;
-    if (present_all_) {
-      damage.assign(1, form_.Framebuffer().Bounds());
-      present_all_ = false;
-    }
-    if (damage.empty() && !all) return;
+  // Paints what is damaged and puts it on screen.
+  void Present() {
+    if (!presenter_.Busy()) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return;
-    const TConstBitmapView fb = form_.Framebuffer();
-    // The form paints into the pushed surface only while it has the client
-    // area's size; otherwise into its own pixels, copied here.
-    const bool direct = direct_ && surface == surface_ && surface->w == fb.Width() &&
-                        surface->h == fb.Height();
-    const TRect target{0, 0, surface->w / scale_, surface->h / scale_};
-    if (!direct && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    std::vector<SDL_Rect> rects;
-    for (const TRect& d : damage) {
-      const TRect r = Intersect(Intersect(d, fb.Bounds()), target);
-      if (r.IsEmpty()) continue;
-      if (!direct) CopyScaled(fb, r, surface);
-      rects.push_back(SDL_Rect{static_cast<int>(r.Left * scale_), static_cast<int>(r.Top * scale_),
-                               static_cast<int>(r.Width() * scale_),
-                               static_cast<int>(r.Height() * scale_)});
+    const bool must_lock = surface && SDL_MUSTLOCK(surface);
+    const bool locked = must_lock && SDL_LockSurface(surface) == 0;
+    if (surface) {
+      format_ = surface->format->format;
+      pitch_ = surface->pitch;
     }
-    if (all) FillBeyondBlocks(surface, rects);
-    if (!direct && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (!rects.empty())
-      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    const TPresentation& shown =
+        presenter_.Present(must_lock && !locked ? TWindowPixels{} : PixelsOf(surface));
+    if (locked) SDL_UnlockSurface(surface);
+    if (shown.Rects.empty()) return;
+    rects_.clear();
+    for (const TRect& r : shown.Rects)
+      rects_.push_back(SDL_Rect{static_cast<int>(r.Left), static_cast<int>(r.Top),
+                                static_cast<int>(r.Width()), static_cast<int>(r.Height())});
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
 
-  // Converts the framebuffer rectangle r into the surface, each pixel a
-  // scale_ x scale_ block: one window row is converted from a widened row,
-  // and copied to the block's other rows.
-  void CopyScaled(TConstBitmapView fb, const TRect& r, SDL_Surface* surface) {
-    const int bytes_per_pixel = surface->format->BytesPerPixel;
-    const int window_width = static_cast<int>(r.Width()) * scale_;
-    const std::size_t row_bytes = static_cast<std::size_t>(window_width) * bytes_per_pixel;
-    wide_row_.resize(static_cast<std::size_t>(window_width));
-    for (std::int64_t y = r.Top; y < r.Bottom; ++y) {
-      const TPixel* src = fb.Row(y) + r.Left;
-      const TPixel* wide = src;
-      if (scale_ > 1) {
-        for (int x = 0; x < window_width; ++x) wide_row_[x] = src[x / scale_];
-        wide = wide_row_.data();
-      }
-      auto* dst = static_cast<Uint8*>(surface->pixels) + y * scale_ * surface->pitch +
-                  r.Left * scale_ * bytes_per_pixel;
-      SDL_ConvertPixels(window_width, 1, SDL_PIXELFORMAT_XRGB8888, wide,
-                        window_width * static_cast<int>(sizeof(TPixel)), surface->format->format,
-                        dst, surface->pitch);
-      for (int i = 1; i < scale_; ++i) std::memcpy(dst + i * surface->pitch, dst, row_bytes);
-    }
-  }
-
-  // The window pixels right of and below the last whole block, in the face
-  // colour: the part of the window that has no client pixel of its own.
-  void FillBeyondBlocks(SDL_Surface* surface, std::vector<SDL_Rect>& rects) {
-    const int covered_w = surface->w / scale_ * scale_;
-    const int covered_h = surface->h / scale_ * scale_;
-    const Uint32 face = SDL_MapRGB(surface->format, clBtnFace & 0xFF, (clBtnFace >> 8) & 0xFF,
-                                   (clBtnFace >> 16) & 0xFF);
-    for (const SDL_Rect& strip : {SDL_Rect{covered_w, 0, surface->w - covered_w, surface->h},
-                                  SDL_Rect{0, covered_h, covered_w, surface->h - covered_h}}) {
-      if (strip.w <= 0 || strip.h <= 0) continue;
-      SDL_FillRect(surface, &strip, face);
-      rects.push_back(strip);
-    }
-  }
-
-  TForm& form_;
+  TWindowDescription described_;
+  TWindowSide& side_;
+  TPresenter presenter_;
   SDL_Window* window_ = nullptr;
-  int scale_ = 1;                    // window pixels a client pixel is wide and high
   bool wayland_ = false;             // SDL's wayland driver shows the window
   int pixels_w_ = 0;                 // the window's buffer as last presented (Wayland)
   int pixels_h_ = 0;
-  std::vector<TPixel> wide_row_;     // one window row, before conversion
-  SDL_Surface* surface_ = nullptr;  // the surface pushed to the form, if direct_
-  bool direct_ = false;              // the form was handed the surface's pixels
-  bool present_all_ = false;
+  SDL_Surface* surface_ = nullptr;   // the surface last handed to the presenter
+  Uint32 format_ = 0;                // the surface's format and pitch, for the conversion
+  int pitch_ = 0;
+  std::vector<SDL_Rect> rects_;      // what Present flushes
   int exit_code_ = 0;
 #if ONDAVEL_HAVE_X11
   std::optional<x11::TPointerInput> x11_pointer_;  // set when the pointer comes from X events
 #endif
 };
 
-TSdlBackend::TSdlBackend() = default;
-TSdlBackend::~TSdlBackend() = default;
+}  // namespace
 
-bool TSdlBackend::Open(TForm& form) {
-  window_ = std::make_unique<TWindow>(form);
-  if (window_->Open()) return true;
-  window_.reset();
-  return false;
-}
-
-bool TSdlBackend::Step(bool wait) { return window_ && window_->Step(wait); }
-
-int TSdlBackend::ExitCode() const { return window_ ? window_->ExitCode() : 1; }
+std::unique_ptr<TBackend> MakeSdlBackend() { return std::make_unique<TWindowBackend<TWindow>>(); }
 
 }  // namespace ondavel

@@ -8,18 +8,6 @@
 
 namespace ondavel {
 
-class TSdlBackend : public TBackend {
- public:
-  TSdlBackend();
-  ~TSdlBackend() override;
-
-  bool Open(TForm& form) override;
-  bool Step(bool wait) override;
-  int ExitCode() const override;
-
- private:
-  class TWindow;
-  std::unique_ptr<TWindow> window_;
-};
+std::unique_ptr<TBackend> MakeSdlBackend();
 
 }  // namespace ondavel

@@ -38,13 +38,6 @@ int OnProtocolError(Display* display, XErrorEvent* error) {
   return previous_error_handler ? previous_error_handler(display, error) : 0;
 }
 
-// Division rounding towards minus infinity: the client pixel that a window
-// pixel lies in, also left of or above the window while the mouse is captured.
-int FloorDiv(int value, int divisor) {
-  const int q = value / divisor;
-  return (value % divisor != 0 && value < 0) ? q - 1 : q;
-}
-
 bool ToButton(unsigned int x11_button, TMouseButton& out) {
   switch (x11_button) {
     case Button1: out = mbLeft; return true;
@@ -55,11 +48,7 @@ bool ToButton(unsigned int x11_button, TMouseButton& out) {
 }
 
 TShiftState ButtonsDown(unsigned int state) {
-  TShiftState down;
-  if (state & Button1Mask) down.Include(ssLeft);
-  if (state & Button2Mask) down.Include(ssMiddle);
-  if (state & Button3Mask) down.Include(ssRight);
-  return down;
+  return ButtonsIn(state, Button1Mask, Button3Mask, Button2Mask);
 }
 
 }  // namespace
@@ -157,14 +146,14 @@ void TPointerInput::Handle(const XEvent& x) {
       if (!ToButton(x.xbutton.button, b)) break;
       PointerAt(x.xbutton.x, x.xbutton.y);
       if (x.type == ButtonPress) {
-        form_.MouseDown(b, pointer_x_, pointer_y_);
+        side_.MouseDown(b, pointer_x_, pointer_y_);
       } else {
-        form_.MouseUp(b, pointer_x_, pointer_y_);
+        side_.MouseUp(b, pointer_x_, pointer_y_);
       }
       break;
     case MotionNotify:
-      form_.ReleaseButtonsUp(ButtonsDown(x.xmotion.state), FloorDiv(x.xmotion.x, scale_),
-                             FloorDiv(x.xmotion.y, scale_));
+      side_.ReleaseButtonsUp(ButtonsDown(x.xmotion.state), presenter_.ToClient(x.xmotion.x),
+                             presenter_.ToClient(x.xmotion.y));
       PointerAt(x.xmotion.x, x.xmotion.y);
       break;
     case EnterNotify:
@@ -176,13 +165,13 @@ void TPointerInput::Handle(const XEvent& x) {
 // The pointer at window pixel (window_x, window_y): a move to its client
 // pixel, unless the pointer is in the client pixel where it was last seen.
 void TPointerInput::PointerAt(int window_x, int window_y) {
-  const int x = FloorDiv(window_x, scale_);
-  const int y = FloorDiv(window_y, scale_);
+  const std::int64_t x = presenter_.ToClient(window_x);
+  const std::int64_t y = presenter_.ToClient(window_y);
   if (seen_pointer_ && x == pointer_x_ && y == pointer_y_) return;
   seen_pointer_ = true;
   pointer_x_ = x;
   pointer_y_ = y;
-  form_.MouseMove(x, y);
+  side_.MouseMove(x, y);
 }
 
 }  // namespace ondavel::x11

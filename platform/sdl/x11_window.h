@@ -7,7 +7,8 @@
 #include <cstdint>
 
 #include "platform/desktop_scale.h"
-#include "platform/form.h"
+#include "platform/presenter.h"
+#include "platform/backend.h"
 
 struct _XDisplay;
 union _XEvent;
@@ -43,20 +44,20 @@ void MapRaised(_XDisplay* display, unsigned long window);
 // crossing tells where the pointer now is, like a motion. A busy server can
 // leave out motions, yet a press or release still says where the pointer is:
 // a move to there is delivered first, so a drag always ends where the button
-// went up. Each client pixel is a scale x scale block of window pixels.
+// went up. Window pixels are mapped to client pixels by the presenter.
 class TPointerInput {
  public:
-  TPointerInput(TForm& form, unsigned long window, int scale)
-      : form_(form), window_(window), scale_(scale) {}
+  TPointerInput(TWindowSide& side, unsigned long window, const TPresenter& presenter)
+      : side_(side), window_(window), presenter_(presenter) {}
 
   void Handle(const _XEvent& event);
 
  private:
   void PointerAt(int window_x, int window_y);
 
-  TForm& form_;
+  TWindowSide& side_;
   unsigned long window_;
-  int scale_;
+  const TPresenter& presenter_;
   bool seen_pointer_ = false;  // where the X events last put the pointer
   std::int64_t pointer_x_ = 0;
   std::int64_t pointer_y_ = 0;

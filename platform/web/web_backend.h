@@ -7,12 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/web/canvas_pixels.h"
-#include "platform/form.h"
 #include "platform/geometry.h"
+#include "platform/web/canvas_pixels.h"
 
 namespace ondavel {
 
@@ -22,9 +22,10 @@ class TWebBackend : public TBackend {
   TWebBackend(int client_width, int client_height)
       : width_(client_width), height_(client_height) {}
 
-  // Shows the form: its first resize and activation, so that the first frame
-  // shows the defaults even in a page that never had focus.
-  bool Open(TForm& form) override;
+  // Shows the window at the page's size: its first resize and activation,
+  // so that the first frame shows the defaults even in a page that never
+  // had focus.
+  bool Open(const TWindowDescription& window) override;
 
   // One turn of the loop, called from the page's frame callback: the events
   // have already been handed over; paints what is damaged and converts it
@@ -33,7 +34,9 @@ class TWebBackend : public TBackend {
   bool Step(bool wait) override;
   int ExitCode() const override { return 0; }
 
-  TForm* Form() const { return form_; }
+  TWindowSide* Side() const { return side_; }
+  // The page's title.
+  const std::string& Caption() const { return caption_; }
   // The rectangles the last Step painted, as left, top, right, bottom; none
   // when it had nothing to paint.
   const std::vector<std::int32_t>& Damage() const { return canvas_.Rects(); }
@@ -42,7 +45,8 @@ class TWebBackend : public TBackend {
   const std::vector<std::uint32_t>& CanvasPixels() const { return canvas_.Pixels(); }
 
  private:
-  TForm* form_ = nullptr;
+  TWindowSide* side_ = nullptr;
+  std::string caption_;
   int width_;
   int height_;
   TCanvasPixels canvas_;

@@ -1,6 +1,6 @@
 // The functions the page's script calls, exported from the WebAssembly module
-// by name. Positions are client-area pixels; buttons are numbered as the
-// DOM numbers them (0 left, 1 middle, 2 right).
+// by name. Positions are client-area pixels; buttons are given as the DOM's
+// PointerEvent.buttons gives them (1 left, 2 right, 4 middle).
 #include <cstdint>
 
 #include "platform/web/web_backend.h"
@@ -9,19 +9,13 @@
 
 namespace {
 
-using ondavel::TMouseButton;
-
-ondavel::TForm* Form() {
+ondavel::TWindowSide* Form() {
   ondavel::TWebBackend* backend = ondavel::CurrentWebBackend();
-  return backend ? backend->Form() : nullptr;
+  return backend ? backend->Side() : nullptr;
 }
 
-TMouseButton FromDom(int button) {
-  switch (button) {
-    case 1: return ondavel::mbMiddle;
-    case 2: return ondavel::mbRight;
-    default: return ondavel::mbLeft;
-  }
+ondavel::TShiftState FromDom(int buttons) {
+  return ondavel::ButtonsIn(static_cast<unsigned>(buttons), 1, 2, 4);
 }
 
 }  // namespace
@@ -38,16 +32,16 @@ ONDAVEL_EXPORT(ondavel_deactivate) void ondavel_deactivate() {
   if (auto* form = Form()) form->Deactivate();
 }
 
-ONDAVEL_EXPORT(ondavel_mouse_down) void ondavel_mouse_down(int button, std::int32_t x, std::int32_t y) {
-  if (auto* form = Form()) form->MouseDown(FromDom(button), x, y);
-}
-
 ONDAVEL_EXPORT(ondavel_mouse_move) void ondavel_mouse_move(std::int32_t x, std::int32_t y) {
   if (auto* form = Form()) form->MouseMove(x, y);
 }
 
-ONDAVEL_EXPORT(ondavel_mouse_up) void ondavel_mouse_up(int button, std::int32_t x, std::int32_t y) {
-  if (auto* form = Form()) form->MouseUp(FromDom(button), x, y);
+// The buttons down now: the form decides which went up or down since the
+// last call (TWindowSide::SetButtonsDown). Returns how many did.
+ONDAVEL_EXPORT(ondavel_set_buttons) int ondavel_set_buttons(int buttons, std::int32_t x,
+                                                            std::int32_t y) {
+  auto* form = Form();
+  return form ? form->SetButtonsDown(FromDom(buttons), x, y) : 0;
 }
 
 // Paints what is damaged; returns how many rectangles ondavel_damage holds.
@@ -67,17 +61,18 @@ ONDAVEL_EXPORT(ondavel_pixels) const std::uint32_t* ondavel_pixels() {
   return backend ? backend->CanvasPixels().data() : nullptr;
 }
 
+// The client area's size: the form's framebuffer always has it.
 ONDAVEL_EXPORT(ondavel_width) int ondavel_width() {
   auto* form = Form();
-  return form ? form->ClientWidth() : 0;
+  return form ? form->Framebuffer().Width() : 0;
 }
 
 ONDAVEL_EXPORT(ondavel_height) int ondavel_height() {
   auto* form = Form();
-  return form ? form->ClientHeight() : 0;
+  return form ? form->Framebuffer().Height() : 0;
 }
 
 ONDAVEL_EXPORT(ondavel_caption) const char* ondavel_caption() {
-  auto* form = Form();
-  return form ? form->Caption.c_str() : "";
+  ondavel::TWebBackend* backend = ondavel::CurrentWebBackend();
+  return backend ? backend->Caption().c_str() : "";
 }

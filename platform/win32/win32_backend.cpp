@@ -1,30 +1,9 @@
 // The Windows backend (win32_backend.h): a native window through the Win32
-// API and GDI only. What it does and does not do, beside the other backends'
-// lists (backend.h):
-//  [x] caption as the window's title; the program's icon resource (else the
-//      form's picture) for the window and the task bar
-//  [x] close: WM_CLOSE and WM_DESTROY end the loop, exit code 0
-//  [x] waiting for events: Step(true) sleeps in GetMessageW until one comes;
-//      every message waiting is handled before the form paints, so a burst
-//      of moves is painted once
-//  [x] framebuffer: a 32-bit top-down DIB section, whose pixels are laid out
-//      as the form's, put on screen in WM_PAINT (BeginPaint) for the damaged
-//      rectangles only
-//  [x] scale: per-monitor DPI aware (the manifest); each client pixel an
-//      N x N block, N from the window's DPI lowered until the window and its
-//      frame fit the monitor's work area (desktop_scale.h), the window then
-//      moved to lie inside it; on WM_DPICHANGED the rule again for the new
-//      monitor, at the suggested position, the client size kept
-//  [x] capture outside the window: SetCapture while any button is held, so
-//      that moves keep coming outside the window (negative ones too)
-//  [x] lost releases: the buttons held at each move are handed over, and a
-//      capture taken away (WM_CAPTURECHANGED) releases them
-//  [x] shown as the launcher asks (nCmdShow): normal, maximised, or
-//      minimised, the client size kept until first restored
-//  [x] no window: a failed start (no window class, no window) is a message
-//      box (a program of the window subsystem has no standard error) and
-//      Open gives false
-//  [ ] the keyboard, menus, timers: the window takes none
+// API and GDI only, drawn from a 32-bit top-down DIB section (the form's
+// framebuffer at scale 1) in WM_PAINT, for the damaged rectangles only;
+// every message waiting is handled before the form paints, so a burst of
+// moves is painted once. What it does and does not do: the column "Win32"
+// of the feature matrix in platform/backend.h.
 #include "platform/win32/win32_backend.h"
 
 #ifndef NOMINMAX
@@ -36,6 +15,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -43,7 +23,7 @@
 
 #include "platform/color.h"
 #include "platform/desktop_scale.h"
-#include "platform/form.h"
+#include "platform/presenter.h"
 #include "platform/win32/utf16.h"
 
 namespace ondavel {
@@ -120,26 +100,17 @@ TRect WorkArea(HMONITOR monitor) {
 }
 
 TShiftState ButtonsDown(WPARAM keys) {
-  TShiftState down;
-  if (keys & MK_LBUTTON) down.Include(ssLeft);
-  if (keys & MK_RBUTTON) down.Include(ssRight);
-  if (keys & MK_MBUTTON) down.Include(ssMiddle);
-  return down;
+  return ButtonsIn(keys, MK_LBUTTON, MK_RBUTTON, MK_MBUTTON);
 }
 
-// Window pixels to client pixels, rounding down (negative positions, outside
-// the window under capture, included).
-std::int64_t ToClient(int window_pixels, int scale) {
-  const std::int64_t v = window_pixels;
-  return v >= 0 ? v / scale : -((-v + scale - 1) / scale);
-}
-
-}  // namespace
-
-class TWin32Backend::TWindow {
+class TWindow {
  public:
-  TWindow(TForm& form, HINSTANCE instance, int show)
-      : form_(form), instance_(instance), show_(show) {}
+  TWindow(const TWindowDescription& window, HINSTANCE instance, int show)
+      : described_(window),
+        side_(*window.Side),
+        presenter_(side_),
+        instance_(instance),
+        show_(show) {}
   ~TWindow() {
     if (window_) DestroyWindow(window_);
     FreeDib();
@@ -166,7 +137,7 @@ class TWin32Backend::TWindow {
       return false;
     }
     memory_dc_ = CreateCompatibleDC(nullptr);
-    window_ = CreateWindowExW(kExStyle, kClassName, Widen(form_.Caption).c_str(), kStyle,
+    window_ = CreateWindowExW(kExStyle, kClassName, Widen(described_.Caption).c_str(), kStyle,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                               nullptr, nullptr, instance_, this);
     if (!window_ || !memory_dc_) {
@@ -180,7 +151,7 @@ class TWin32Backend::TWindow {
     const unsigned dpi = dpi_.WindowDpi(window_);
     RECT placed_at{};
     GetWindowRect(window_, &placed_at);
-    Place(PlaceNewWindow(ScaleForDpi(dpi), form_.ClientWidth(), form_.ClientHeight(),
+    Place(PlaceNewWindow(ScaleForDpi(dpi), described_.ClientWidth, described_.ClientHeight,
                          WorkArea(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)),
                          dpi_.Frame(dpi), TPoint{placed_at.left, placed_at.top}));
     RECT client{};
@@ -188,17 +159,16 @@ class TWin32Backend::TWindow {
     MakeDib(client.right, client.bottom);
     // The first resize and activation reach the form before it is shown,
     // whether or not the window system activates the new window.
-    form_.Show(client.right / scale_, client.bottom / scale_);
+    side_.Show(presenter_.ClientSize(client.right), presenter_.ClientSize(client.bottom));
     shown_ = true;
-    PushFramebuffer();
-    present_all_ = true;
+    presenter_.SetPixels(DibPixels());
     ShowWindow(window_, show_);
     return true;
   }
 
   bool Step(bool wait) {
     MSG msg;
-    if (wait && !form_.HasPendingPaint() && !present_all_) {
+    if (wait && !presenter_.Busy()) {
       const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
       if (got == -1) {
         ShowError(L"lost the window system");
@@ -214,7 +184,7 @@ class TWin32Backend::TWindow {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    if (window_) Present(form_.PaintPending());
+    if (window_) Present();
     return true;
   }
 
@@ -248,20 +218,20 @@ class TWin32Backend::TWindow {
       case WM_MBUTTONUP: ButtonUp(mbMiddle, wp, lp); return 0;
       case WM_MOUSEMOVE:
         Track(lp);
-        form_.ReleaseButtonsUp(ButtonsDown(wp), last_x_, last_y_);
-        form_.MouseMove(last_x_, last_y_);
+        side_.ReleaseButtonsUp(ButtonsDown(wp), last_x_, last_y_);
+        side_.MouseMove(last_x_, last_y_);
         return 0;
       case WM_CAPTURECHANGED:
         // Another window took the mouse: its release will not come here.
         if (reinterpret_cast<HWND>(lp) != window)
-          form_.ReleaseButtonsUp(TShiftState(), last_x_, last_y_);
+          side_.ReleaseButtonsUp(TShiftState(), last_x_, last_y_);
         return 0;
       case WM_ACTIVATE:
         if (shown_) {
           if (LOWORD(wp) == WA_INACTIVE) {
-            form_.Deactivate();
+            side_.Deactivate();
           } else {
-            form_.Activate();
+            side_.Activate();
           }
         }
         return 0;
@@ -279,34 +249,34 @@ class TWin32Backend::TWindow {
   }
 
   void Track(LPARAM lp) {
-    last_x_ = ToClient(GET_X_LPARAM(lp), scale_);
-    last_y_ = ToClient(GET_Y_LPARAM(lp), scale_);
+    last_x_ = presenter_.ToClient(GET_X_LPARAM(lp));
+    last_y_ = presenter_.ToClient(GET_Y_LPARAM(lp));
   }
 
   void ButtonDown(TMouseButton button, LPARAM lp) {
     Track(lp);
     SetCapture(window_);
-    form_.MouseDown(button, last_x_, last_y_);
+    side_.MouseDown(button, last_x_, last_y_);
   }
 
   void ButtonUp(TMouseButton button, WPARAM wp, LPARAM lp) {
     Track(lp);
-    form_.MouseUp(button, last_x_, last_y_);
+    side_.MouseUp(button, last_x_, last_y_);
     if (ButtonsDown(wp).Empty() && GetCapture() == window_) ReleaseCapture();
   }
 
   void Resize(int width, int height) {
     MakeDib(width, height);
-    form_.SetClientSize(width / scale_, height / scale_);
-    PushFramebuffer();
-    present_all_ = true;
+    side_.SetClientSize(presenter_.ClientSize(width), presenter_.ClientSize(height));
+    presenter_.SetPixels(DibPixels());
   }
 
   // On a monitor of another DPI: the same rule with that monitor's DPI,
   // work area and frame, the client size kept in client pixels, at the
   // position Windows suggests (the user may be dragging the window).
   void DpiChanged(unsigned dpi, const RECT& suggested) {
-    Place(PlaceWindow(ScaleForDpi(dpi), form_.ClientWidth(), form_.ClientHeight(),
+    const TConstBitmapView client_area = side_.Framebuffer();
+    Place(PlaceWindow(ScaleForDpi(dpi), client_area.Width(), client_area.Height(),
                       WorkArea(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST)),
                       dpi_.Frame(dpi), TPoint{suggested.left, suggested.top}));
     RECT client{};
@@ -315,22 +285,34 @@ class TWin32Backend::TWindow {
   }
 
   void Place(const TWindowPlacement& placed) {
-    scale_ = placed.Scale;
+    presenter_.SetScale(placed.Scale);
     const TRect& r = placed.Outer;
     SetWindowPos(window_, nullptr, static_cast<int>(r.Left), static_cast<int>(r.Top),
                  static_cast<int>(r.Width()), static_cast<int>(r.Height()),
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  // The window's own copy of its client area, in window pixels.
+  // The window's own copy of its client area, in window pixels: the top-left
+  // corner of a DIB section as wide and as high as the client area has been
+  // since the last one was made, so that a live resize makes no new one
+  // while the window does not grow past it.
   void MakeDib(int width, int height) {
-    if (dib_ && width == dib_width_ && height == dib_height_) return;
+    if (width <= 0 || height <= 0) {
+      FreeDib();
+      return;
+    }
+    if (dib_ && width <= dib_stride_ && height <= dib_rows_) {
+      dib_width_ = width;
+      dib_height_ = height;
+      return;
+    }
+    const int stride = std::max(width, dib_stride_);
+    const int rows = std::max(height, dib_rows_);
     FreeDib();
-    if (width <= 0 || height <= 0) return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down: row 0 is the top
+    info.bmiHeader.biWidth = stride;
+    info.bmiHeader.biHeight = -rows;  // top-down: row 0 is the top
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -339,6 +321,8 @@ class TWin32Backend::TWindow {
     if (!dib_) return;  // painted in the face colour until the next size
     previous_bitmap_ = SelectObject(memory_dc_, dib_);
     bits_ = static_cast<TPixel*>(bits);
+    dib_stride_ = stride;
+    dib_rows_ = rows;
     dib_width_ = width;
     dib_height_ = height;
   }
@@ -349,69 +333,30 @@ class TWin32Backend::TWindow {
     DeleteObject(dib_);
     dib_ = nullptr;
     bits_ = nullptr;
-    dib_width_ = dib_height_ = 0;
+    dib_width_ = dib_height_ = dib_stride_ = dib_rows_ = 0;
   }
 
   // A 32-bit DIB pixel is 0x00RRGGBB, as the form's: at scale 1 the form
   // paints straight into it.
-  void PushFramebuffer() {
-    direct_ = scale_ == 1 && bits_;
-    form_.SetFramebuffer(direct_ ? TBitmapView(bits_, dib_width_, dib_height_, dib_width_)
-                                 : TBitmapView());
+  TWindowPixels DibPixels() const {
+    if (!bits_) return {};
+    const auto pixel_bytes = static_cast<int>(sizeof(TPixel));
+    return TWindowPixels{bits_, dib_width_, dib_height_,
+                         static_cast<std::ptrdiff_t>(dib_stride_) * pixel_bytes, pixel_bytes, true};
   }
 
   // Copies what the form painted into the DIB (unless it painted there
   // itself) and has the window repaint those rectangles.
-  void Present(std::vector<TRect> damage) {
-    const TConstBitmapView fb = form_.Framebuffer();
-    const bool all = present_all_;
-    if (all) {
-      damage.assign(1, fb.Bounds());
-      present_all_ = false;
-    }
-    if (damage.empty()) return;
-    const bool direct = direct_ && fb.Row(0) == bits_ && fb.Width() == dib_width_ &&
-                        fb.Height() == dib_height_;
-    const TRect target{0, 0, dib_width_ / scale_, dib_height_ / scale_};
-    for (const TRect& d : damage) {
-      const TRect r = Intersect(Intersect(d, fb.Bounds()), target);
-      if (r.IsEmpty()) continue;
-      if (!direct && bits_) CopyScaled(fb, r);
-      const RECT w{static_cast<LONG>(r.Left * scale_), static_cast<LONG>(r.Top * scale_),
-                   static_cast<LONG>(r.Right * scale_), static_cast<LONG>(r.Bottom * scale_)};
+  void Present() {
+    if (!presenter_.Busy()) return;
+    const TPresentation& shown = presenter_.Present(DibPixels());
+    for (const TRect& r : shown.Rects) {
+      const RECT w{static_cast<LONG>(r.Left), static_cast<LONG>(r.Top),
+                   static_cast<LONG>(r.Right), static_cast<LONG>(r.Bottom)};
       InvalidateRect(window_, &w, FALSE);
     }
-    if (all) {
-      FillBeyondBlocks();
-      InvalidateRect(window_, nullptr, FALSE);
-    }
-    UpdateWindow(window_);
-  }
-
-  // Each pixel of r a scale_ x scale_ block: one DIB row widened, then
-  // copied to the block's other rows.
-  void CopyScaled(TConstBitmapView fb, const TRect& r) {
-    const std::size_t width = static_cast<std::size_t>(r.Width()) * scale_;
-    for (std::int64_t y = r.Top; y < r.Bottom; ++y) {
-      const TPixel* src = fb.Row(y) + r.Left;
-      TPixel* dst = bits_ + static_cast<std::size_t>(y * scale_) * dib_width_ + r.Left * scale_;
-      for (std::size_t x = 0; x < width; ++x) dst[x] = src[x / scale_];
-      for (int i = 1; i < scale_; ++i)
-        std::memcpy(dst + static_cast<std::size_t>(i) * dib_width_, dst, width * sizeof(TPixel));
-    }
-  }
-
-  // The DIB's pixels right of and below the last whole block: the part of
-  // the window that has no client pixel of its own shows the face colour.
-  void FillBeyondBlocks() {
-    if (!bits_) return;
-    const int covered_w = dib_width_ / scale_ * scale_;
-    const int covered_h = dib_height_ / scale_ * scale_;
-    const TPixel face = ToPixel(clBtnFace);
-    for (int y = 0; y < dib_height_; ++y) {
-      TPixel* row = bits_ + static_cast<std::size_t>(y) * dib_width_;
-      for (int x = y < covered_h ? covered_w : 0; x < dib_width_; ++x) row[x] = face;
-    }
+    if (shown.Whole) InvalidateRect(window_, nullptr, FALSE);
+    if (!shown.Rects.empty() || shown.Whole) UpdateWindow(window_);
   }
 
   void PaintWindow(HWND window) {
@@ -433,7 +378,7 @@ class TWin32Backend::TWindow {
   // The form's picture as the window's icon, where the program has no icon
   // resource.
   HICON IconFromForm() const {
-    const TBitmap& picture = form_.Icon;
+    const TConstBitmapView picture = described_.Icon;
     if (picture.Width() == 0 || picture.Height() == 0) return nullptr;
     std::vector<TPixel> argb = picture.Pixels();
     for (TPixel& p : argb) p |= 0xFF000000u;  // opaque
@@ -446,7 +391,9 @@ class TWin32Backend::TWindow {
     return icon;
   }
 
-  TForm& form_;
+  TWindowDescription described_;
+  TWindowSide& side_;
+  TPresenter presenter_;
   HINSTANCE instance_;
   int show_;
   TDpiFunctions dpi_;
@@ -456,29 +403,21 @@ class TWin32Backend::TWindow {
   HBITMAP dib_ = nullptr;
   HGDIOBJ previous_bitmap_ = nullptr;
   TPixel* bits_ = nullptr;
-  int dib_width_ = 0;
+  int dib_width_ = 0;   // the client area, in window pixels
   int dib_height_ = 0;
-  int scale_ = 1;          // window pixels a client pixel is wide and high
-  bool direct_ = false;    // the form paints into the DIB itself
+  int dib_stride_ = 0;  // the DIB section's own size
+  int dib_rows_ = 0;
   bool shown_ = false;     // the form has had its first resize and activation
-  bool present_all_ = false;
   std::int64_t last_x_ = 0;  // the pointer, in client pixels
   std::int64_t last_y_ = 0;
   int exit_code_ = 0;
 };
 
-TWin32Backend::TWin32Backend(void* instance, int show) : instance_(instance), show_(show) {}
-TWin32Backend::~TWin32Backend() = default;
+}  // namespace
 
-bool TWin32Backend::Open(TForm& form) {
-  window_ = std::make_unique<TWindow>(form, static_cast<HINSTANCE>(instance_), show_);
-  if (window_->Open()) return true;
-  window_.reset();
-  return false;
+std::unique_ptr<TBackend> MakeWin32Backend(void* instance, int show) {
+  using TBackendOfWindow = TWindowBackend<TWindow, HINSTANCE, int>;
+  return std::make_unique<TBackendOfWindow>(static_cast<HINSTANCE>(instance), show);
 }
-
-bool TWin32Backend::Step(bool wait) { return window_ && window_->Step(wait); }
-
-int TWin32Backend::ExitCode() const { return window_ ? window_->ExitCode() : 1; }
 
 }  // namespace ondavel

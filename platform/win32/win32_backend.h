@@ -8,22 +8,8 @@
 
 namespace ondavel {
 
-class TWin32Backend : public TBackend {
- public:
-  // instance: the program's module, whose icon resource 1 the window class
-  // takes; show: how the launcher asks the window to be shown (nCmdShow).
-  TWin32Backend(void* instance, int show);
-  ~TWin32Backend() override;
-
-  bool Open(TForm& form) override;
-  bool Step(bool wait) override;
-  int ExitCode() const override;
-
- private:
-  class TWindow;
-  void* instance_;
-  int show_;
-  std::unique_ptr<TWindow> window_;
-};
+// instance: the program's module, whose icon resource 1 the window class
+// takes; show: how the launcher asks the window to be shown (nCmdShow).
+std::unique_ptr<TBackend> MakeWin32Backend(void* instance, int show);
 
 }  // namespace ondavel

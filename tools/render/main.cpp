@@ -84,7 +84,7 @@ bool WriteAnimation(const TRenderOptions& options, const std::vector<TScriptEven
     progress.SetStage("frame " + std::to_string(frame + 1) + " of " + std::to_string(sizes.frames));
     const auto update = [&](double f) { progress.Update((static_cast<double>(frame) + f) / total); };
     ++frame;
-    return gif.AddFrame(window.Form().Framebuffer(), reason, update);
+    return gif.AddFrame(window.Side().Framebuffer(), reason, update);
   };
   for (const TScriptEvent& e : events) {
     window.Play(e);

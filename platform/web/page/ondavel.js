@@ -127,10 +127,9 @@ async function startOndavel(moduleBytes) {
   }
 
   // ---- Pointer ----
-  // The DOM's button numbers (0 left, 1 middle, 2 right) that the window
-  // holds down, and the bit of each in PointerEvent.buttons.
-  const held = new Set();
-  const buttonBits = [[0, 1], [1, 4], [2, 2]];
+  // The buttons down, as PointerEvent.buttons has them (1 left, 2 right,
+  // 4 middle), go to the module at every pointer event: the window keeps
+  // which it holds, and decides which went up or down.
   let inputs = 0;  // pointer positions and button changes handed to the window
   let last = [0, 0];
   function position(e) {
@@ -140,22 +139,11 @@ async function startOndavel(moduleBytes) {
   function buttonsDown(e) {
     // A finger, or a pen's tip or eraser, acts as the left button; a pen's
     // barrel button alone, while it hovers, presses nothing.
-    if (e.pointerType !== 'mouse') return new Set(e.buttons & (1 | 32) ? [0] : []);
-    return new Set(buttonBits.filter(([, bit]) => e.buttons & bit).map(([button]) => button));
+    if (e.pointerType !== 'mouse') return e.buttons & (1 | 32) ? 1 : 0;
+    return e.buttons & (1 | 2 | 4);
   }
   function setButtons(down, [x, y]) {
-    for (const button of [...held]) {
-      if (down.has(button)) continue;
-      held.delete(button);
-      ondavel.ondavel_mouse_up(button, x, y);
-      ++inputs;
-    }
-    for (const button of down) {
-      if (held.has(button)) continue;
-      held.add(button);
-      ondavel.ondavel_mouse_down(button, x, y);
-      ++inputs;
-    }
+    inputs += ondavel.ondavel_set_buttons(down, x, y);
   }
   function moveTo(at) {
     last = at;
@@ -182,7 +170,7 @@ async function startOndavel(moduleBytes) {
   const release = (e) => {
     if (!e.isPrimary) return;
     last = position(e);
-    setButtons(e.type === 'pointercancel' ? new Set() : buttonsDown(e), last);
+    setButtons(e.type === 'pointercancel' ? 0 : buttonsDown(e), last);
     requestFrame();
   };
   canvas.addEventListener('pointerup', release);

@@ -1,0 +1,112 @@
+// How a desktop window shows its form, once for every desktop backend: the
+// scale N (each client pixel an N x N block of window pixels), the pointer
+// mapped from window to client pixels and rectangles back, the choice
+// between painting into the window's own pixels and into the form's, the
+// copy of the painted rectangles into the window's pixels block by block
+// (each row put into the window's pixel format by a conversion the backend
+// supplies), the edge beyond the last whole block, and the whole window
+// presented again after a change of its pixels or its scale. What is left
+// to a backend is its own: getting the window's pixels, translating its
+// events, and flushing the rectangles Present gives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/bitmap.h"
+#include "platform/geometry.h"
+
+namespace ondavel {
+
+// A window system's pixels for the whole window (a surface, a DIB section),
+// in window pixels.
+struct TWindowPixels {
+  void* Pixels = nullptr;  // none: nothing is copied, nothing presented
+  int Width = 0;
+  int Height = 0;
+  std::ptrdiff_t Pitch = 0;  // bytes from one row to the next
+  int BytesPerPixel = 4;
+  // 32-bit 0x00RRGGBB as the form's pixels, rows a whole number of pixels
+  // apart, and writable at any time: at scale 1 the form paints into them.
+  bool FormLayout = false;
+};
+
+// Puts `count` form pixels (0x00RRGGBB) into the window's pixel format at
+// `to`: one row at a time.
+using TRowConversion = std::function<void(const TPixel* from, void* to, int count)>;
+
+// Window pixels to client pixels, rounding down: the client pixel that a
+// window pixel lies in, also left of or above the window (under capture).
+std::int64_t WindowToClient(std::int64_t window_pixels, int scale);
+
+// What one Present wrote: the window rectangles to flush, and whether the
+// whole window was presented again.
+struct TPresentation {
+  std::vector<TRect> Rects;
+  bool Whole = false;
+};
+
+class TPresenter {
+ public:
+  // `convert` puts a row into the window's format; empty where the window's
+  // pixels are laid out as the form's (32-bit 0x00RRGGBB), which are then
+  // copied as they are.
+  explicit TPresenter(TWindowSide& side, TRowConversion convert = {});
+
+  int Scale() const { return scale_; }
+  // Scales below 1 count as 1. A change presents the whole window again.
+  void SetScale(int scale);
+
+  // Window pixels to client pixels (WindowToClient at this scale).
+  std::int64_t ToClient(std::int64_t window_pixels) const {
+    return WindowToClient(window_pixels, scale_);
+  }
+  // The client size of a window side this many window pixels long.
+  int ClientSize(int window_pixels) const { return window_pixels / scale_; }
+  // A client rectangle in window pixels.
+  TRect ToWindow(const TRect& client) const {
+    return TRect{client.Left * scale_, client.Top * scale_, client.Right * scale_,
+                 client.Bottom * scale_};
+  }
+
+  // The window has new pixels (a new surface, a new size): at scale 1, where
+  // they are laid out as the form's, the form is handed them to paint into;
+  // otherwise it paints into pixels of its own, which Present copies. The
+  // whole window is presented again. Call it again after a change of scale.
+  void SetPixels(const TWindowPixels& pixels);
+  // The window system lost what the window showed (exposed, restored): the
+  // whole window is presented again.
+  void PresentAll() { present_all_ = true; }
+  // Whether the form was handed the window's pixels to paint into: a backend
+  // whose pixels may change under it hands the new ones over.
+  bool Direct() const { return direct_; }
+  // Whether a turn of the loop has anything to paint or present; a backend
+  // waits for events only while it has not.
+  bool Busy() const { return present_all_ || side_.HasPendingPaint(); }
+
+  // Paints what the form has pending, and copies what it painted into
+  // `pixels` (unless the form painted there itself), each client pixel a
+  // block; after a change, the whole window, and the window pixels beyond
+  // the last whole block in the face colour. Returns the rectangles written,
+  // in window pixels, for the backend to flush.
+  const TPresentation& Present(const TWindowPixels& pixels);
+
+ private:
+  void Convert(const TPixel* from, void* to, int count) const;
+  void CopyBlocks(TConstBitmapView from, const TRect& r, const TWindowPixels& to);
+  void FillBeyondBlocks(const TWindowPixels& to);
+
+  TWindowSide& side_;
+  TRowConversion convert_;
+  int scale_ = 1;
+  bool direct_ = false;
+  bool present_all_ = false;
+  TPresentation presented_;
+  std::vector<TPixel> row_;  // one window row, before conversion
+};
+
+}  // namespace ondavel
