@@ -118,16 +118,33 @@ struct TMemoryWindow {
   std::vector<TPixel> pixels;
 };
 
+// A form shown through the presenter on a memory window of the case's size:
+// the set-up the table's tests share.
+struct TShownOnMemoryWindow {
+  explicit TShownOnMemoryWindow(const TCase& c)
+      : window_w(c.client_w * c.scale + c.extra_w),
+        window_h(c.client_h * c.scale + c.extra_h),
+        presenter(side),
+        window(window_w, window_h) {
+    presenter.SetScale(c.scale);
+    presenter.SetPixels(window.Pixels());
+    side.Show(presenter.ClientSize(window_w), presenter.ClientSize(window_h));
+  }
+  int window_w;
+  int window_h;
+  TFakeSide side;
+  TPresenter presenter;
+  TMemoryWindow window;
+};
+
 TEST_P(PresenterTable, EveryWindowPixelShowsItsClientPixelOrTheFace) {
   const TCase c = GetParam();
-  const int window_w = c.client_w * c.scale + c.extra_w;
-  const int window_h = c.client_h * c.scale + c.extra_h;
-  TFakeSide side;
-  TPresenter presenter(side);
-  presenter.SetScale(c.scale);
-  TMemoryWindow window(window_w, window_h);
-  presenter.SetPixels(window.Pixels());
-  side.Show(presenter.ClientSize(window_w), presenter.ClientSize(window_h));
+  TShownOnMemoryWindow shown_on(c);
+  const int window_w = shown_on.window_w;
+  const int window_h = shown_on.window_h;
+  TFakeSide& side = shown_on.side;
+  TPresenter& presenter = shown_on.presenter;
+  TMemoryWindow& window = shown_on.window;
   ASSERT_EQ(side.Framebuffer().Width(), c.client_w);
   ASSERT_EQ(side.Framebuffer().Height(), c.client_h);
   // The form paints into the window's pixels only where a pixel is a pixel.
@@ -161,14 +178,12 @@ TEST_P(PresenterTable, EveryWindowPixelShowsItsClientPixelOrTheFace) {
 
 TEST_P(PresenterTable, ADamagedRectangleChangesItsBlocksAlone) {
   const TCase c = GetParam();
-  const int window_w = c.client_w * c.scale + c.extra_w;
-  const int window_h = c.client_h * c.scale + c.extra_h;
-  TFakeSide side;
-  TPresenter presenter(side);
-  presenter.SetScale(c.scale);
-  TMemoryWindow window(window_w, window_h);
-  presenter.SetPixels(window.Pixels());
-  side.Show(presenter.ClientSize(window_w), presenter.ClientSize(window_h));
+  TShownOnMemoryWindow shown_on(c);
+  const int window_w = shown_on.window_w;
+  const int window_h = shown_on.window_h;
+  TFakeSide& side = shown_on.side;
+  TPresenter& presenter = shown_on.presenter;
+  TMemoryWindow& window = shown_on.window;
   presenter.Present(window.Pixels());
   const std::vector<TPixel> before = window.pixels;
 

@@ -36,7 +36,7 @@ from images import blocks, write_png  # noqa: E402
 from processes import Processes, test_arguments, wait_until  # noqa: E402
 from screen_check import Renderer, ScreenChecker  # noqa: E402
 from xserver import XServer  # noqa: E402
-from xwindow import XWindow, find_window  # noqa: E402
+from xwindow import XWindow, find_window, frame_extents  # noqa: E402
 
 SCREEN = (2400, 1600)
 CLIENT = (558, 630)    # the client area the window opens with, in client pixels
@@ -126,17 +126,6 @@ class Run:
         self.xserver.close()
         self.log.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
-
-
-def frame_extents(env, window_id):
-    """The frame openbox drew around the window (_NET_FRAME_EXTENTS): left,
-    right, top, bottom."""
-    done = subprocess.run(["xprop", "-id", str(window_id), "_NET_FRAME_EXTENTS"], env=env,
-                          capture_output=True, text=True, timeout=20)
-    values = done.stdout.split("=")[-1].split(",")
-    if done.returncode != 0 or len(values) != 4:
-        raise AssertionError(f"no frame extents on the window: {done.stdout.strip()!r}")
-    return tuple(int(v) for v in values)
 
 
 def publish_work_area(env, area):

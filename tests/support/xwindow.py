@@ -110,3 +110,14 @@ class XWindow:
 
     def activate(self):
         self.xdotool("windowactivate", "--sync", self.id)
+
+
+def frame_extents(env, window_id):
+    """The frame openbox drew around the window (_NET_FRAME_EXTENTS): left,
+    right, top, bottom."""
+    done = subprocess.run(["xprop", "-id", str(window_id), "_NET_FRAME_EXTENTS"], env=env,
+                          capture_output=True, text=True, timeout=20)
+    values = done.stdout.split("=")[-1].split(",")
+    if done.returncode != 0 or len(values) != 4:
+        raise AssertionError(f"no frame extents on the window: {done.stdout.strip()!r}")
+    return tuple(int(v) for v in values)

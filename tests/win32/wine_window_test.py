@@ -32,7 +32,7 @@ from processes import test_arguments, wait_until  # noqa: E402
 from screen_check import Renderer, ScreenChecker  # noqa: E402
 from screen_run import SETTLE_TIMEOUT, WINDOW_TIMEOUT, ScreenRun  # noqa: E402
 from xserver import XServer  # noqa: E402
-from xwindow import XWindow, find_window  # noqa: E402
+from xwindow import XWindow, find_window, frame_extents  # noqa: E402
 
 CLIENT = (558, 630)
 HIGH_DPI_SCREEN = (2400, 1600)
@@ -120,16 +120,6 @@ def set_log_pixels(env, dpi):
                      "/t", "REG_DWORD", "/d", str(dpi), "/f"], env)
     if done.returncode != 0:
         raise RuntimeError(f"could not set LogPixels: {done.stderr!r}")
-
-
-def frame_extents(env, window_id):
-    """The frame openbox drew around the window: left, right, top, bottom."""
-    done = subprocess.run(["xprop", "-id", str(window_id), "_NET_FRAME_EXTENTS"], env=env,
-                          capture_output=True, text=True, timeout=20)
-    values = done.stdout.split("=")[-1].split(",")
-    if done.returncode != 0 or len(values) != 4:
-        raise AssertionError(f"no frame extents on the window: {done.stdout.strip()!r}")
-    return tuple(int(v) for v in values)
 
 
 def fits(args, out_dir, workdir, screen, dpi, scale):
