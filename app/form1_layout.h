@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/controls.h"
+#include "platform/widgets/controls.h"
 
 namespace ondavel {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "model/harmonics.h"
-#include "platform/canvas.h"
-#include "platform/controls.h"
+#include "platform/widgets/canvas.h"
+#include "platform/widgets/controls.h"
 #include "views/sum_view.h"
 
 namespace ondavel {

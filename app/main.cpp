@@ -1,18 +1,19 @@
-// ondavel: five sine harmonics and their sum, reshaped by dragging.
-#include <memory>
-
+// ondavel: five sine harmonics and their sum, reshaped by dragging. The
+// desktop's entry, whatever the window system: the first of the build's
+// backends that opens the window runs it (platform/backend_list.h).
 #include "app/icon_picture.h"
 #include "app/main_window.h"
-#include "platform/application.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/backend_list.h"
+#include "platform/widgets/application.h"
 
 namespace {
-// The window's own icon; the desktop's menu takes the installed pictures.
+// The window's own icon where the window system takes one from the program;
+// the desktop's menu and the Windows task bar take the installed pictures.
 constexpr int kWindowIconSize = 64;
 }  // namespace
 
 int main() {
-  ondavel::TApplication Application(ondavel::MakeSdlBackend());
+  ondavel::TApplication Application(ondavel::MakeBackends());
   Application.Initialize();
   Application.CreateForm<ondavel::TForm1>()->Icon = ondavel::DrawIcon(kWindowIconSize);
   return Application.Run();

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "model/harmonics.h"
-#include "platform/controls.h"
-#include "platform/form.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/form.h"
 
 namespace ondavel {
 

@@ -3,7 +3,7 @@
 // the window (platform/web). The browser runs the message loop, one Step a
 // frame, so nothing here loops as TApplication::Run does on the desktop.
 #include "app/main_window.h"
-#include "platform/web/web_backend.h"
+#include "platform/backends/web/web_backend.h"
 
 extern "C" __attribute__((export_name("ondavel_start"))) int ondavel_start(int width, int height) {
   static ondavel::TForm1 Form1;
@@ -11,5 +11,5 @@ extern "C" __attribute__((export_name("ondavel_start"))) int ondavel_start(int w
   static bool opened = false;
   if (opened) return 1;
   opened = true;
-  return Backend.Open(Form1.Describe()) ? 0 : 1;
+  return Backend.Open(Form1.Describe()) == ondavel::TOpenResult::Opened ? 0 : 1;
 }

@@ -10,7 +10,7 @@
 #include "app/form1_layout.h"
 #include "app/main_window.h"
 #include "platform/formats/gif_writer.h"
-#include "platform/offscreen/offscreen_window.h"
+#include "platform/backends/offscreen/offscreen_window.h"
 
 namespace ondavel::bench {
 namespace {

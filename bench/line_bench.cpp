@@ -8,7 +8,7 @@
 
 #include "bench/against.h"
 #include "platform/bitmap.h"
-#include "platform/canvas.h"
+#include "platform/widgets/canvas.h"
 
 namespace ondavel::bench {
 namespace {

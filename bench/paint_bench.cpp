@@ -14,7 +14,7 @@
 #include "bench/against.h"
 #include "app/main_window.h"
 #include "bench/paint_bound.h"
-#include "platform/offscreen/offscreen_window.h"
+#include "platform/backends/offscreen/offscreen_window.h"
 
 namespace ondavel::bench {
 namespace {

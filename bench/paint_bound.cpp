@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/canvas.h"
+#include "platform/widgets/canvas.h"
 #include "platform/color.h"
 
 namespace ondavel::bench {

@@ -10,7 +10,7 @@
 #   bench/startup.sh --wayland=2 build/bin/ondavel build/bin/sdl-floor 20
 #   bench/startup.sh build-windows/ondavel.exe build-windows/cmake/bin/win32-floor.exe 20
 #
-# RUNS runs of each (default 30; 20 under wine). sdl-floor (bench/sdl_floor.cpp)
+# RUNS runs of each (default 30; 20 under wine). sdl-floor (bench/sdl/sdl_floor.cpp)
 # opens a bare SDL2 window and presents one frame; on X11 both programs keep
 # their window surface in plain memory (SDL_HINT_FRAMEBUFFER_ACCELERATION
 # "0"). win32-floor (bench/win32/) is a bare Win32 window painted once with
@@ -27,7 +27,7 @@
 # as on a desktop where other programs run: each run measures a program's own
 # start, and the peak is the wine process's (wineserver is not counted).
 #
-# Each run goes through build/bin/first-frame (bench/first_frame.cpp), which
+# Each run goes through build/bin/first-frame (bench/sdl/first_frame.cpp), which
 # starts the program, polls the middle of the window's place on screen until
 # it is not black, then ends the program by its pid and reports its
 # whole-life peak RSS. Prints the medians and the ratios program / floor.

@@ -10,7 +10,7 @@
 #include "fuzz/event_codec.h"
 #include "fuzz/paint_probe.h"
 #include "app/main_window.h"
-#include "platform/offscreen/offscreen_window.h"
+#include "platform/backends/offscreen/offscreen_window.h"
 
 namespace {
 

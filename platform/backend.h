@@ -2,12 +2,14 @@
 // backend implements (TBackend), what it is given to show
 // (TWindowDescription) and what it calls on the form it shows (TWindowSide,
 // which TForm implements). Each backend lives in a folder of its own under
-// platform/ with its own CMakeLists.txt (added from platform/CMakeLists.txt),
-// and has a column in the feature matrix below, to which its main file's
-// opening comment points: platform/sdl/sdl_backend.cpp (the desktop, on X11
-// and on Wayland), platform/win32/win32_backend.cpp (Windows),
-// platform/web/web_backend.cpp (a browser page),
-// platform/offscreen/offscreen_window.cpp (in memory, for ondavel-render,
+// platform/backends/ with its own CMakeLists.txt, which calls
+// ondavel_backend() (cmake/backends.cmake); a build has the backends its
+// preset lists in ONDAVEL_BACKENDS, and the program tries them in that
+// order. Each has a column in the feature matrix below, to which its main
+// file's opening comment points: backends/sdl/sdl_backend.cpp (the desktop,
+// on X11 and on Wayland), backends/win32/win32_backend.cpp (Windows),
+// backends/web/web_backend.cpp (a browser page),
+// backends/offscreen/offscreen_window.cpp (in memory, for ondavel-render,
 // the tests, the benchmarks and the fuzzers).
 //
 // The feature matrix: x does it, - does not (or cannot there), a number
@@ -65,7 +67,7 @@
 // this one, the value headers it names (bitmap.h, color.h, events.h,
 // geometry.h), what the desktop backends share (the desktop scale rule,
 // desktop_scale.h, and the presenter, presenter.h) and files of its own
-// folder, never the widget kit (form.h, controls.h, canvas.h) or the program;
+// folder, never the widget kit (platform/widgets/) or the program;
 // tests/backend_includes_test.py checks it.
 #pragma once
 
@@ -139,6 +141,9 @@ struct TWindowDescription {
   TWindowSide* Side = nullptr;  // takes the window's input and gives its pixels
 };
 
+// How an Open came out (TBackend::Open).
+enum class TOpenResult { Opened, Declined, Failed };
+
 // What a backend implements: a window for the form, and one turn of its
 // message loop at a time, so that a desktop can loop on it and a browser can
 // call it from its own events.
@@ -147,10 +152,12 @@ class TBackend {
   virtual ~TBackend() = default;
   // Opens and shows the window described, whose side (and icon) must
   // outlive the backend: its caption as the title, its icon (when not
-  // empty) as its picture where the window system shows one. A window
-  // system that cannot be reached prints one line to standard error and
-  // gives false.
-  virtual bool Open(const TWindowDescription& window) = 0;
+  // empty) as its picture where the window system shows one. Declined: its
+  // kind of window system is not there, or lacks what the window needs;
+  // nothing is printed, and the program tries the next backend of its list.
+  // Failed: it printed one line to standard error (Windows: a message box),
+  // and the program ends with exit code 1.
+  virtual TOpenResult Open(const TWindowDescription& window) = 0;
   // One turn: handles the events that have arrived (when wait is set and
   // nothing is left to paint, waiting for one first), paints what is
   // damaged, and presents the damaged rectangles. False once the window has
@@ -160,27 +167,30 @@ class TBackend {
 };
 
 // A backend whose window W is made by Open, from the description and the
-// arguments given here, and dropped again when its own Open fails: the
-// TBackend of a desktop backend, whose W has bool Open(), bool Step(bool)
-// and int ExitCode() const. Before a successful Open, Step gives false and
-// ExitCode 1.
+// arguments given here, and dropped again when its own Open does not open
+// it: the TBackend of a desktop backend, whose W has Open() (giving a
+// TOpenResult, or a bool: false for Failed), bool Step(bool) and int
+// ExitCode() const. Before a successful Open, Step gives false and ExitCode 1.
 template <class W, class... Args>
 class TWindowBackend final : public TBackend {
  public:
   explicit TWindowBackend(Args... args) : args_(std::move(args)...) {}
 
-  bool Open(const TWindowDescription& window) override {
-    if (!window.Side) return false;
+  TOpenResult Open(const TWindowDescription& window) override {
+    if (!window.Side) return TOpenResult::Failed;
     window_ = std::apply(
         [&window](const Args&... args) { return std::make_unique<W>(window, args...); }, args_);
-    if (window_->Open()) return true;
-    window_.reset();
-    return false;
+    const TOpenResult result = Result(window_->Open());
+    if (result != TOpenResult::Opened) window_.reset();
+    return result;
   }
   bool Step(bool wait) override { return window_ && window_->Step(wait); }
   int ExitCode() const override { return window_ ? window_->ExitCode() : 1; }
 
  private:
+  static TOpenResult Result(TOpenResult result) { return result; }
+  static TOpenResult Result(bool opened) { return opened ? TOpenResult::Opened : TOpenResult::Failed; }
+
   std::tuple<Args...> args_;
   std::unique_ptr<W> window_;
 };

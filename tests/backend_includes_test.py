@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """What a backend sees: every file in a backend's folder (each folder under
-platform/) includes, of the project's own headers, only the contract
+platform/backends/) includes, of the project's own headers, only the contract
 (platform/backend.h), the small value headers it names and the helpers every
 desktop backend shares, and files of its own folder. Nothing of the widget
 kit (form, controls, canvas, application) and nothing of the program.
@@ -24,9 +24,9 @@ ALLOWED = {
     "platform/desktop_scale.h",
     "platform/presenter.h",
 }
-# Folders of platform/ that hold no backend, and whose headers a backend may
-# include: the picture formats and the script reader are files, not widgets.
-NOT_BACKENDS = {"formats"}
+# Folders of platform/ whose headers a backend may include: the picture
+# formats and the script reader are files, not widgets.
+SHARED_FOLDERS = {"formats"}
 SOURCE_SUFFIXES = {".h", ".cpp", ".cc", ".mm", ".c"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -36,8 +36,8 @@ def faults(platform_dir):
     as 'folder/file:line: "header"'."""
     platform_dir = pathlib.Path(platform_dir)
     found = []
-    for folder in sorted(p for p in platform_dir.iterdir() if p.is_dir() and p.name not in NOT_BACKENDS):
-        own = f"platform/{folder.name}/"
+    for folder in sorted(p for p in (platform_dir / "backends").iterdir() if p.is_dir()):
+        own = f"platform/backends/{folder.name}/"
         for source in sorted(folder.rglob("*")):
             if source.suffix not in SOURCE_SUFFIXES or not source.is_file():
                 continue
@@ -48,7 +48,7 @@ def faults(platform_dir):
                     continue
                 header = m.group(1)
                 if (header in ALLOWED or header.startswith(own)
-                        or any(header.startswith(f"platform/{name}/") for name in NOT_BACKENDS)):
+                        or any(header.startswith(f"platform/{name}/") for name in SHARED_FOLDERS)):
                     continue
                 found.append(f"{source.relative_to(platform_dir)}:{number}: \"{header}\"")
     return found
@@ -59,20 +59,24 @@ def self_test():
     reaches past it in each way: the check must name exactly the latter."""
     with tempfile.TemporaryDirectory() as tmp:
         root = pathlib.Path(tmp) / "platform"
-        (root / "good").mkdir(parents=True)
-        (root / "bad" / "deep").mkdir(parents=True)
-        (root / "form.h").write_text("// the widget kit, not a backend's folder\n")
-        (root / "good" / "good_backend.cpp").write_text(
-            '#include "platform/good/good_backend.h"\n#include <vector>\n'
-            '#include "platform/backend.h"\n#include "platform/geometry.h"\n')
-        (root / "bad" / "bad_backend.cpp").write_text(
-            '#include "platform/backend.h"\n#include "platform/form.h"\n'
+        backends = root / "backends"
+        (backends / "good").mkdir(parents=True)
+        (backends / "bad" / "deep").mkdir(parents=True)
+        (root / "widgets").mkdir()
+        (root / "widgets" / "form.h").write_text('#include "platform/widgets/canvas.h"\n')
+        (backends / "good" / "good_backend.cpp").write_text(
+            '#include "platform/backends/good/good_backend.h"\n#include <vector>\n'
+            '#include "platform/backend.h"\n#include "platform/geometry.h"\n'
+            '#include "platform/formats/script.h"\n')
+        (backends / "bad" / "bad_backend.cpp").write_text(
+            '#include "platform/backend.h"\n#include "platform/widgets/form.h"\n'
             '  #  include "app/main_window.h"\n')
-        (root / "bad" / "deep" / "other.h").write_text('#include "platform/good/good_backend.h"\n')
+        (backends / "bad" / "deep" / "other.h").write_text(
+            '#include "platform/backends/good/good_backend.h"\n')
         got = faults(root)
-        want = ['bad/bad_backend.cpp:2: "platform/form.h"',
-                'bad/bad_backend.cpp:3: "app/main_window.h"',
-                'bad/deep/other.h:1: "platform/good/good_backend.h"']
+        want = ['backends/bad/bad_backend.cpp:2: "platform/widgets/form.h"',
+                'backends/bad/bad_backend.cpp:3: "app/main_window.h"',
+                'backends/bad/deep/other.h:1: "platform/backends/good/good_backend.h"']
         if got != want:
             print("the check itself is wrong: on the fixture it found", got, "instead of", want)
             return False

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/form.h"
+#include "platform/widgets/form.h"
 
 namespace ondavel {
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "platform/bitmap.h"
-#include "platform/canvas.h"
+#include "platform/widgets/canvas.h"
 #include "tests/support/line_rule.h"
 
 namespace ondavel {

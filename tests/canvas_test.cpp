@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/bitmap.h"
-#include "platform/canvas.h"
+#include "platform/widgets/canvas.h"
 #include "tests/support/line_rule.h"
 
 namespace ondavel {

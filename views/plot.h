@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "model/harmonics.h"
-#include "platform/canvas.h"
+#include "platform/widgets/canvas.h"
 #include "platform/color.h"
 
 namespace ondavel {

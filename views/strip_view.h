@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "model/harmonics.h"
-#include "platform/canvas.h"
+#include "platform/widgets/canvas.h"
 
 namespace ondavel {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "model/harmonics.h"
-#include "platform/canvas.h"
+#include "platform/widgets/canvas.h"
 
 namespace ondavel {
 

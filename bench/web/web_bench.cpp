@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/web/canvas_pixels.h"
+#include "platform/backends/web/canvas_pixels.h"
 
 #define ONDAVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 

@@ -10,7 +10,7 @@
 
 #include "app/main_window.h"
 #include "platform/formats/script.h"
-#include "platform/offscreen/offscreen_window.h"
+#include "platform/backends/offscreen/offscreen_window.h"
 #include "tests/support/default_window.h"
 #include "tests/support/reference_window.h"
 

@@ -15,13 +15,13 @@
 #include "platform/formats/gif_writer.h"
 #include "platform/formats/image_file.h"
 #include "platform/formats/script.h"
-#include "platform/offscreen/offscreen_window.h"
+#include "platform/backends/offscreen/offscreen_window.h"
 #include "tools/render/options.h"
 #include "tools/render/output_file.h"
 #include "tools/render/progress.h"
 #include "tools/render/script_file.h"
 #ifdef _WIN32
-#include "platform/win32/utf16.h"
+#include "platform/backends/win32/utf16.h"
 #endif
 
 namespace {

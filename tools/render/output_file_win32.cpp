@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32/utf16.h"
+#include "platform/backends/win32/utf16.h"
 #include "tools/render/output_file.h"
 
 namespace ondavel {

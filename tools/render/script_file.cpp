@@ -6,7 +6,7 @@
 #ifdef _WIN32
 #include <io.h>
 
-#include "platform/win32/utf16.h"
+#include "platform/backends/win32/utf16.h"
 #endif
 
 #include <cerrno>

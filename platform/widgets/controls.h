@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/widgets/canvas.h"
 #include "platform/color.h"
 #include "platform/events.h"
 #include "platform/geometry.h"

@@ -12,7 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/geometry.h"
-#include "platform/web/canvas_pixels.h"
+#include "platform/backends/web/canvas_pixels.h"
 
 namespace ondavel {
 
@@ -25,7 +25,7 @@ class TWebBackend : public TBackend {
   // Shows the window at the page's size: its first resize and activation,
   // so that the first frame shows the defaults even in a page that never
   // had focus.
-  bool Open(const TWindowDescription& window) override;
+  TOpenResult Open(const TWindowDescription& window) override;
 
   // One turn of the loop, called from the page's frame callback: the events
   // have already been handed over; paints what is damaged and converts it

@@ -26,7 +26,7 @@
 
 #include "platform/backend.h"
 #include "platform/bitmap.h"
-#include "platform/controls.h"
+#include "platform/widgets/controls.h"
 #include "platform/events.h"
 
 namespace ondavel {

@@ -4,7 +4,7 @@
 // every message waiting is handled before the form paints, so a burst of
 // moves is painted once. What it does and does not do: the column "Win32"
 // of the feature matrix in platform/backend.h.
-#include "platform/win32/win32_backend.h"
+#include "platform/backends/win32/win32_backend.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -24,7 +24,7 @@
 #include "platform/color.h"
 #include "platform/desktop_scale.h"
 #include "platform/presenter.h"
-#include "platform/win32/utf16.h"
+#include "platform/backends/win32/utf16.h"
 
 namespace ondavel {
 
@@ -415,9 +415,16 @@ class TWindow {
 
 }  // namespace
 
-std::unique_ptr<TBackend> MakeWin32Backend(void* instance, int show) {
+std::unique_ptr<TBackend> MakeWin32Backend() {
+  // The program's own module (its icon resource), and the show state it was
+  // launched with (a shortcut's "Run: maximised", start /min), as the C
+  // runtime would hand them to WinMain.
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  const int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
   using TBackendOfWindow = TWindowBackend<TWindow, HINSTANCE, int>;
-  return std::make_unique<TBackendOfWindow>(static_cast<HINSTANCE>(instance), show);
+  return std::make_unique<TBackendOfWindow>(GetModuleHandleW(nullptr), show);
 }
 
 }  // namespace ondavel

@@ -1,4 +1,4 @@
-#include "platform/sdl/wayland_display.h"
+#include "platform/backends/sdl/wayland_display.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

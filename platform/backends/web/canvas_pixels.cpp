@@ -1,4 +1,4 @@
-#include "platform/web/canvas_pixels.h"
+#include "platform/backends/web/canvas_pixels.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // PointerEvent.buttons gives them (1 left, 2 right, 4 middle).
 #include <cstdint>
 
-#include "platform/web/web_backend.h"
+#include "platform/backends/web/web_backend.h"
 
 #define ONDAVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 

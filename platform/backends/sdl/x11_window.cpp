@@ -1,4 +1,4 @@
-#include "platform/sdl/x11_window.h"
+#include "platform/backends/sdl/x11_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,7 +1,7 @@
 // The in-memory backend: the form's own pixels, read back by Framebuffer
 // and Finish. What it does and does not do: the column "offscreen" of the
 // feature matrix in platform/backend.h.
-#include "platform/offscreen/offscreen_window.h"
+#include "platform/backends/offscreen/offscreen_window.h"
 
 namespace ondavel {
 
@@ -10,11 +10,11 @@ TOffscreenWindow::TOffscreenWindow(TWindowSide& side, int client_width, int clie
   Open(TWindowDescription{{}, {}, client_width, client_height, &side});
 }
 
-bool TOffscreenWindow::Open(const TWindowDescription& window) {
+TOpenResult TOffscreenWindow::Open(const TWindowDescription& window) {
   side_ = window.Side;
-  if (!side_) return false;
+  if (!side_) return TOpenResult::Failed;
   side_->Show(width_, height_);
-  return true;
+  return TOpenResult::Opened;
 }
 
 bool TOffscreenWindow::Step(bool wait) {

@@ -8,7 +8,7 @@
 //
 // What it does and does not do: the columns "SDL on X11" and "SDL on
 // Wayland" of the feature matrix in platform/backend.h.
-#include "platform/sdl/sdl_backend.h"
+#include "platform/backends/sdl/sdl_backend.h"
 
 #include <SDL.h>
 
@@ -26,10 +26,10 @@
 #if ONDAVEL_HAVE_X11
 #include <SDL_syswm.h>
 
-#include "platform/sdl/x11_window.h"
+#include "platform/backends/sdl/x11_window.h"
 #endif
 #if ONDAVEL_HAVE_WAYLAND
-#include "platform/sdl/wayland_display.h"
+#include "platform/backends/sdl/wayland_display.h"
 #endif
 
 namespace ondavel {

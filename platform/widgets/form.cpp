@@ -1,4 +1,4 @@
-#include "platform/form.h"
+#include "platform/widgets/form.h"
 
 #include <algorithm>
 #include <cstddef>

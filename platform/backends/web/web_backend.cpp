@@ -2,7 +2,7 @@
 // The form paints into pixels of its own, converted for the canvas (its
 // bytes are in another order). What it does and does not do: the column
 // "web" of the feature matrix in platform/backend.h.
-#include "platform/web/web_backend.h"
+#include "platform/backends/web/web_backend.h"
 
 namespace ondavel {
 namespace {
@@ -13,13 +13,13 @@ TWebBackend* current = nullptr;
 
 TWebBackend* CurrentWebBackend() { return current; }
 
-bool TWebBackend::Open(const TWindowDescription& window) {
-  if (!window.Side) return false;
+TOpenResult TWebBackend::Open(const TWindowDescription& window) {
+  if (!window.Side) return TOpenResult::Failed;
   side_ = window.Side;
   caption_ = window.Caption;
   current = this;
   side_->Show(width_, height_);
-  return true;
+  return TOpenResult::Opened;
 }
 
 bool TWebBackend::Step(bool /*wait*/) {

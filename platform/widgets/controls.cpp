@@ -1,8 +1,8 @@
-#include "platform/controls.h"
+#include "platform/widgets/controls.h"
 
 #include <algorithm>
 
-#include "platform/form.h"
+#include "platform/widgets/form.h"
 
 namespace ondavel {
 

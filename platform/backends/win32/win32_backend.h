@@ -8,8 +8,8 @@
 
 namespace ondavel {
 
-// instance: the program's module, whose icon resource 1 the window class
-// takes; show: how the launcher asks the window to be shown (nCmdShow).
-std::unique_ptr<TBackend> MakeWin32Backend(void* instance, int show);
+// The window of the program's own module, whose icon resource 1 the window
+// class takes, shown as the launcher asked (STARTUPINFO's show state).
+std::unique_ptr<TBackend> MakeWin32Backend();
 
 }  // namespace ondavel

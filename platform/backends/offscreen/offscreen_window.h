@@ -27,7 +27,7 @@ class TOffscreenWindow : public TBackend {
   // window knows nothing: each goes here (nothing happens without a handler).
   std::function<void(const TScriptEvent&)> OnSet;
 
-  bool Open(const TWindowDescription& window) override;
+  TOpenResult Open(const TWindowDescription& window) override;
   // Paints what is pending. No event ever arrives unasked, so a wait would
   // last for ever: with wait set and nothing to paint the window closes.
   bool Step(bool wait) override;
