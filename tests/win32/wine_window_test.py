@@ -10,6 +10,8 @@ odd window size leaves its last column and row in the face colour. And the
 scale lowered until the window fits its screen, under openbox: a 1920 x 1080
 screen at 144 dpi (150 %, which asks for 2) opens the window at scale 1, and
 a 2560 x 1600 screen at 192 dpi doubled, each whole and on the screen.
+Last, launched maximised (start /max): the window opens maximised, and its
+client area is what ondavel-render draws at that size.
 
 usage: wine_window_test.py --program build-windows/ondavel.exe
                            --render build/bin/ondavel-render --out-dir DIR
@@ -168,6 +170,42 @@ def fits(args, out_dir, workdir, screen, dpi, scale):
         log.close()
 
 
+def launched_maximised(args, out_dir, workdir):
+    """Started as a shortcut set to "Run: Maximised" starts it: the show
+    state the launcher gives reaches the window."""
+    from processes import Processes
+    shutil.rmtree(out_dir, ignore_errors=True)
+    os.makedirs(out_dir)
+    prefix = wine.copy_prefix(os.path.join(workdir, "prefix-max"))
+    processes = Processes()
+    xserver = XServer(processes, workdir, out_dir)
+    env = wine.environment(xserver.env, prefix)
+    log = open(os.path.join(out_dir, "ondavel.log"), "wb")
+    label = "[wine start /max]"
+    try:
+        xserver.start_window_manager(out_dir)
+        launcher = processes.start([wine.WINE, "start", "/wait", "/max", "/unix", args.program],
+                                   env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=subprocess.STDOUT)
+        window = XWindow(env, find_window(env, launcher, WINDOW_TIMEOUT))
+        if not wait_until(lambda: all(a > b for a, b in zip(window.geometry().size, CLIENT)),
+                          WINDOW_TIMEOUT):
+            raise AssertionError(f"{label} the window opened at {window.geometry()}, "
+                                 f"not maximised")
+        geometry = window.geometry()
+        script = [f"resize {geometry.width} {geometry.height}"]
+        checker = ScreenChecker(xserver, out_dir, SETTLE_TIMEOUT)
+        checker.check(f"{label} first frame", geometry,
+                      Renderer(args.render, workdir).render(CLIENT, script), script)
+        print(f"{label} maximised: {geometry}", flush=True)
+        return checker.comparisons
+    finally:
+        wine.stop_server(env)
+        processes.stop_all()
+        xserver.close()
+        log.close()
+
+
 def main():
     args = test_arguments(__doc__)
     os.makedirs(args.out_dir, exist_ok=True)
@@ -181,6 +219,7 @@ def main():
         for screen, dpi, scale in FIT_CASES:
             comparisons += fits(args, os.path.join(args.out_dir, f"wine-fit-dpi{dpi}"), workdir,
                                 screen, dpi, scale)
+        comparisons += launched_maximised(args, os.path.join(args.out_dir, "wine-max"), workdir)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
     print(f"passed: {comparisons} screen comparisons in {time.monotonic() - began:.1f} s")
