@@ -61,7 +61,8 @@
 //  12 nCmdShow: normal, maximised or minimised, the client size kept.
 //  13 Step(true) with nothing to paint ends the loop: no event can come.
 //  14 one line on standard error (Windows: a message box) and exit code 1.
-//  15 Open prints one line (Windows: a message box) and gives false.
+//  15 Open prints one line (Windows: a message box) and gives Failed: the
+//     last of its program's list, it leaves no other backend to try.
 //
 // A backend sees nothing but this: of the project's headers it includes
 // this one, the value headers it names (bitmap.h, color.h, events.h,
