@@ -58,7 +58,8 @@
 //     laid out as its own (X11's surface, the DIB section; on Wayland SDL's
 //     texture); otherwise the presenter copies them.
 //  11 a page cannot block: the browser calls Step once a frame.
-//  12 nCmdShow: normal, maximised or minimised, the client size kept.
+//  12 the show state it was launched with (STARTUPINFO): normal, maximised
+//     or minimised, the client size kept.
 //  13 Step(true) with nothing to paint ends the loop: no event can come.
 //  14 one line on standard error (Windows: a message box) and exit code 1.
 //  15 Open prints one line (Windows: a message box) and gives Failed: the
