@@ -41,6 +41,8 @@ int TBufferPool::Pick(int width, int height) {
 }
 
 int TBufferPool::Add(int width, int height) {
+  width_ = width;
+  height_ = height;
   TBuffer b;
   b.Id = next_id_++;
   b.Width = width;
@@ -101,6 +103,20 @@ std::vector<int> TBufferPool::TakeDropped() {
   std::vector<int> out;
   out.swap(dropped_);
   return out;
+}
+
+std::vector<TRect> TBufferPool::Paint(int id, TWindowSide& side, TPresenter& presenter,
+                                      TBitmapView buffer) {
+  const int n = presenter.Scale();
+  CopyLacking(side.Framebuffer(), Lacks(id), buffer, n);
+  const TPresentation& shown = presenter.Present(
+      TWindowPixels{buffer.Row(0), buffer.Width(), buffer.Height(),
+                    static_cast<std::ptrdiff_t>(buffer.Stride()) * 4, 4, false});
+  std::vector<TRect> damage;
+  for (const TRect& r : shown.Rects)
+    damage.push_back(TRect{r.Left / n, r.Top / n, (r.Right + n - 1) / n, (r.Bottom + n - 1) / n});
+  if (!damage.empty()) Attached(id, damage);
+  return shown.Rects;
 }
 
 void CopyLacking(TConstBitmapView from, const TLack& lack, TBitmapView to, int scale) {

@@ -13,8 +13,10 @@
 
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/bitmap.h"
 #include "platform/geometry.h"
+#include "platform/presenter.h"
 
 namespace ondavel::wayland {
 
@@ -42,7 +44,8 @@ class TBufferPool {
   // Buffers of another size are dropped: free ones at once (TakeDropped),
   // held ones when released.
   int Pick(int width, int height);
-  // A new buffer of this size, lacking the whole picture: its id.
+  // A new buffer of this size, lacking the whole picture: its id. The size
+  // is the one buffers are kept at from now on, as with Pick.
   int Add(int width, int height);
   // What buffer `id` lacks; empty for an unknown id.
   const TLack& Lacks(int id) const;
@@ -54,6 +57,13 @@ class TBufferPool {
   void Released(int id);
   // Whether buffer `id` is held by the compositor.
   bool Held(int id) const;
+  // One frame into buffer `id` (its pixels `buffer`, free, of the size
+  // Pick was given): brought up to date from the form's pixels, then what
+  // the form has pending painted and copied in through the presenter, each
+  // client pixel a block of the presenter's scale. Returns the window
+  // rectangles written, to damage; when there are some the buffer is taken
+  // as attached (Attached), else it stays free.
+  std::vector<TRect> Paint(int id, TWindowSide& side, TPresenter& presenter, TBitmapView buffer);
   // The ids of the buffers to destroy now, given once.
   std::vector<int> TakeDropped();
   // How many buffers exist, of any size.

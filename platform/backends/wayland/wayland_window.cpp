@@ -505,28 +505,21 @@ void TWaylandWindow::Present() {
     buffers_[id] = std::move(entry);
   }
   const TShmBuffer& buffer = *buffers_.at(id)->Shm;
-  const TBitmapView view = buffer.View();
-  CopyLacking(side_.Framebuffer(), pool_.Lacks(id), view, n);
-  const TPresentation& shown =
-      presenter_.Present(TWindowPixels{view.Row(0), view.Width(), view.Height(),
-                                       static_cast<std::ptrdiff_t>(view.Stride()) * 4, 4, false});
-  if (shown.Rects.empty()) return;
-  std::vector<TRect> damage;
-  damage.reserve(shown.Rects.size());
-  for (const TRect& r : shown.Rects) {
-    damage.push_back(TRect{r.Left / n, r.Top / n, (r.Right + n - 1) / n, (r.Bottom + n - 1) / n});
+  const std::vector<TRect> damage = pool_.Paint(id, side_, presenter_, buffer.View());
+  if (damage.empty()) return;
+  for (const TRect& r : damage) {
     if (compositor_version_ >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
       wl_surface_damage_buffer(surface_, static_cast<std::int32_t>(r.Left),
                                static_cast<std::int32_t>(r.Top),
                                static_cast<std::int32_t>(r.Width()),
                                static_cast<std::int32_t>(r.Height()));
+    } else {
+      // In the surface's units, client pixels.
+      wl_surface_damage(surface_, static_cast<std::int32_t>(r.Left / n),
+                        static_cast<std::int32_t>(r.Top / n),
+                        static_cast<std::int32_t>((r.Width() + n - 1) / n),
+                        static_cast<std::int32_t>((r.Height() + n - 1) / n));
     }
-  }
-  if (compositor_version_ < WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-    for (const TRect& d : damage)
-      wl_surface_damage(surface_, static_cast<std::int32_t>(d.Left),
-                        static_cast<std::int32_t>(d.Top), static_cast<std::int32_t>(d.Width()),
-                        static_cast<std::int32_t>(d.Height()));
   }
   if (buffer_scale_ != n && compositor_version_ >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
     wl_surface_set_buffer_scale(surface_, n);
@@ -537,7 +530,6 @@ void TWaylandWindow::Present() {
   frame_callback_ = wl_surface_frame(surface_);
   wl_callback_add_listener(frame_callback_, &frame_listener, this);
   wl_surface_commit(surface_);
-  pool_.Attached(id, damage);
 }
 
 }  // namespace ondavel::wayland
