@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """The real window on a Wayland desktop: weston (its x11 backend, in a
-private Xvfb, see weston.py) as the compositor. The real-window sequence of
-real_window_test.py runs natively at output scale 1 and 2: after every step
-the client area on the screen must equal what ondavel-render draws for the
-same events, each client pixel a 2 x 2 block at scale 2. The window's title
-and app id are read from weston's scene graph. At scale 1 the compositor is
-then killed: one line, exit code 1. Where both an X display (XWayland's)
-and WAYLAND_DISPLAY are set, the window is a native one. Under XWayland
-(SDL_VIDEODRIVER=x11 there), the window opens unscaled even where the X desktop
-asks for 192 dpi, since the compositor scales it, and follows a drag. With
-SDL kept from its texture, no window can be drawn: one line, exit code 1. A
-window moved between outputs of scale 1 and 2 follows the scale. With
-neither a compositor nor an X display: one line, exit code 1.
+private Xvfb, see weston.py) as the compositor. The window there is the
+native one, in shared memory without OpenGL (libEGL is never mapped), not
+SDL's. The real-window sequence of real_window_test.py runs at output scale
+1 and 2: after every step the client area on the screen must equal what
+ondavel-render draws for the same events, each client pixel a 2 x 2 block at
+scale 2. The window's title and app id are read from weston's scene graph.
+At scale 1 the compositor is then killed: one line, exit code 1; at scale 2
+the window is closed with the close button of its decoration (libdecor's):
+exit code 0. Where both an X display (XWayland's) and WAYLAND_DISPLAY are
+set, the window is the native one. Under XWayland (SDL_VIDEODRIVER=x11
+there), SDL's X11 window opens unscaled even where the X desktop asks for
+192 dpi, since the compositor scales it, and follows a drag. A window moved
+between outputs of scale 1 and 2 follows the scale. A compositor without
+xdg_wm_base (weston's fullscreen shell): SDL's X11 window where DISPLAY is
+set, else one line and exit code 1. With neither a compositor nor an X
+display: one line, exit code 1.
 
 Exits 77 (skipped) where weston is not installed.
 
@@ -71,6 +75,7 @@ class WaylandRun(ScreenRun):
             raise AssertionError(f"the window is titled {title!r} with app id {app_id!r}, "
                                  f"not {TITLE!r} of {APP_ID!r}")
         self.log(f"title {title!r}, app id {app_id!r}")
+        check_native(program.pid)
         # Placed where the sequence has room (weston places a new window at
         # random).
         window.move_to(*WINDOW_PLACE)
@@ -79,7 +84,9 @@ class WaylandRun(ScreenRun):
 
     def close(self, processes, program, window):
         if not self.kill_compositor:
-            processes.stop(program)
+            close_by_decoration(self.weston, window, program)
+            processes.forget(program)
+            self.log("closed with the decoration's close button: exit code 0")
             return
         processes.stop(self.weston.proc)
         try:
@@ -100,6 +107,44 @@ class WaylandRun(ScreenRun):
     def close_desktop(self):
         if self.weston is not None:
             self.weston.close()
+
+
+def check_native(pid):
+    """The window is the native Wayland one: libdecor mapped, and no
+    OpenGL (SDL's Wayland window needs libEGL)."""
+    with open(f"/proc/{pid}/maps", encoding="utf-8") as f:
+        maps = f.read()
+    if "libEGL" in maps or "libGL" in maps or "libdecor" not in maps:
+        raise AssertionError("the Wayland window is not the native one: "
+                             + ("libEGL or libGL is mapped" if "libdecor" in maps
+                                else "libdecor is not mapped"))
+
+
+def close_by_decoration(weston, window, program):
+    """A click on the close button of the title bar that libdecor draws
+    above the client area (a subsurface of the window in weston's scene
+    graph, its bottom edge on the client area's top): the program ends
+    with exit code 0."""
+    g = window.geometry()
+    bars = [tuple(map(int, m.groups())) for m in re.finditer(
+        r"role wl_subsurface, PID (?:\d+)[^\n]*\n\s*position: \((-?\d+), (-?\d+)\) -> "
+        r"\((-?\d+), (-?\d+)\)", weston.scene_graph())]
+    bar = next((b for b in bars if b[3] == g.top and b[0] <= g.left and b[2] >= g.left + g.width),
+               None)
+    if bar is None:
+        raise AssertionError(f"no title bar above the window at {g} in weston's scene graph")
+    height = bar[3] - bar[1]
+    # The close button is the title bar's last, a square at its right end.
+    x, y = bar[2] - height // 2, bar[1] + height // 2
+    window.xdotool("mousemove", "--sync", *window.to_screen(x, y), "sleep", 0.3, "click", 1,
+                   "sleep", 0.3)
+    try:
+        code = program.wait(timeout=EXIT_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"the program runs on {EXIT_TIMEOUT} s after a click on its close "
+                             f"button at ({x}, {y})") from None
+    if code != 0:
+        raise AssertionError(f"closed with the close button: exit code {code}, 0 expected")
 
 
 def check_two_outputs(args):
@@ -177,24 +222,16 @@ def check_xwayland(args):
     try:
         weston = Weston(processes, workdir, out_dir, 1, OUTPUT_SIZE, xwayland=True)
         env = dict(weston.env, DISPLAY=weston.x_display)
-        # SDL kept from its texture (as a user may ask): no surface to draw
-        # into on Wayland, which the program says in one line.
-        done = subprocess.run([args.program], env=dict(weston.env, SDL_FRAMEBUFFER_ACCELERATION="0"),
-                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                              timeout=EXIT_TIMEOUT)
-        if done.returncode != 1 or len(done.stderr.splitlines()) != 1:
-            raise AssertionError(f"without a window surface: exit code {done.returncode}, "
-                                 f"stderr {done.stderr!r} (1 and one line expected)")
-        print(f"[no window surface] exit code 1, stderr: {done.stderr.strip()}", flush=True)
-        # With both displays and no driver chosen: a native window, not one
+        # With both displays and no driver chosen: the native window, not one
         # through XWayland.
         native = processes.start([args.program], env=env, stdin=subprocess.DEVNULL, stdout=log,
                                  stderr=subprocess.STDOUT)
         if not wait_until(WestonWindow(weston, native.pid).toplevel, WINDOW_TIMEOUT, interval=0.1):
             raise AssertionError("with DISPLAY and WAYLAND_DISPLAY set, the program shows no "
                                  "native Wayland window")
+        check_native(native.pid)
         processes.stop(native)
-        print("[xwayland] DISPLAY and WAYLAND_DISPLAY set: a native Wayland window", flush=True)
+        print("[xwayland] DISPLAY and WAYLAND_DISPLAY set: the native Wayland window", flush=True)
         # The X desktop asks for twice the density: not applied under XWayland.
         subprocess.run(["xrdb", "-nocpp", "-merge"], input="Xft.dpi: 192\n", text=True, env=env,
                        capture_output=True, timeout=20, check=True)
@@ -232,6 +269,47 @@ def check_xwayland(args):
               flush=True)
         processes.stop(program)
         return checker.comparisons
+    finally:
+        processes.stop_all()
+        if weston is not None:
+            weston.close()
+        log.close()
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+def check_without_required_global(args):
+    """weston's fullscreen shell offers no xdg_wm_base: the native window
+    declines without a word, and SDL's X11 window opens where DISPLAY is set
+    (here the Xvfb weston shows its output in); without DISPLAY, one line
+    and exit code 1."""
+    out_dir = os.path.join(args.out_dir, "no-xdg-shell")
+    shutil.rmtree(out_dir, ignore_errors=True)
+    os.makedirs(out_dir)
+    processes = Processes()
+    workdir = tempfile.mkdtemp(prefix="ondavel-no-xdg-shell-")
+    log = open(os.path.join(out_dir, "ondavel.log"), "wb")
+    weston = None
+    try:
+        weston = Weston(processes, workdir, out_dir, 1, OUTPUT_SIZE, shell="fullscreen-shell.so")
+        env = {k: v for k, v in weston.env.items() if k != "DISPLAY"}
+        done = subprocess.run([args.program], env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=EXIT_TIMEOUT)
+        lines = done.stderr.splitlines()
+        if done.returncode != 1 or len(lines) != 1 or done.stdout:
+            raise AssertionError(f"without xdg_wm_base and DISPLAY: exit code {done.returncode}, "
+                                 f"stdout {done.stdout!r}, stderr {done.stderr!r}")
+        print(f"[no xdg_wm_base, no X display] exit code 1, stderr: {lines[0]}", flush=True)
+        env = dict(weston.env, DISPLAY=weston.xserver.display)
+        program = processes.start([args.program], env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                  stderr=subprocess.STDOUT)
+        find_window(env, program, WINDOW_TIMEOUT)
+        processes.stop(program)
+        log.flush()
+        with open(os.path.join(out_dir, "ondavel.log"), encoding="utf-8") as f:
+            said = f.read()
+        if said:
+            raise AssertionError(f"the native window declined with words: {said!r}")
+        print("[no xdg_wm_base, DISPLAY set] SDL's X11 window, nothing said", flush=True)
     finally:
         processes.stop_all()
         if weston is not None:
@@ -281,6 +359,7 @@ def main():
             comparisons += run.run()
     comparisons += check_two_outputs(args)
     comparisons += check_xwayland(args)
+    check_without_required_global(args)
     check_without_compositor(args.program)
     print(f"passed: {comparisons} screen comparisons in {time.monotonic() - began:.1f} s")
 
