@@ -111,18 +111,14 @@ TOpenResult TWaylandWindow::Open() {
   static const wl_registry_listener registry_listener{&Global, &GlobalRemove};
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &registry_listener, this);
-  // The globals; then what those bound say of themselves (the outputs'
-  // scales, the seats' capabilities).
+  // The globals. What those bound say of themselves (the outputs' scales,
+  // the seats' capabilities) comes before the first configure, which is
+  // awaited below.
   if (wl_display_roundtrip(display_) < 0) {
     Lost();
     return TOpenResult::Failed;
   }
   if (!compositor_ || !shm_ || !has_wm_base_) return TOpenResult::Declined;
-  if (wl_display_roundtrip(display_) < 0) {
-    Lost();
-    return TOpenResult::Failed;
-  }
-  presenter_.SetScale(scales_.Scale());
   // The form paints into pixels of its own, which are copied into the
   // buffer attached next: a buffer the compositor holds is never written.
   presenter_.SetPixels(TWindowPixels{});
