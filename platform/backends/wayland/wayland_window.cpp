@@ -162,6 +162,7 @@ TOpenResult TWaylandWindow::Open() {
   if (failed_) return TOpenResult::Failed;
   FollowScale();
   Present();
+  CommitConfigure();
   wl_display_flush(display_);
   return failed_ ? TOpenResult::Failed : TOpenResult::Opened;
 }
@@ -177,8 +178,15 @@ bool TWaylandWindow::Step(bool wait) {
   if (closed_ || failed_) return false;
   FollowScale();
   Present();
+  CommitConfigure();
   wl_display_flush(display_);
   return !failed_;
+}
+
+void TWaylandWindow::CommitConfigure() {
+  if (!configured_ || failed_) return;
+  configured_ = false;
+  wl_surface_commit(surface_);
 }
 
 TOpenResult TWaylandWindow::Fail(const std::string& what) {
@@ -432,6 +440,11 @@ void TWaylandWindow::Configure(libdecor_frame* frame, libdecor_configuration* co
   libdecor_state* committed = libdecor_state_new(now.Width, now.Height);
   libdecor_frame_commit(frame, committed, configuration);
   libdecor_state_free(committed);
+  // What was acknowledged (the window's geometry, the decoration's
+  // subsurfaces and their input regions) takes effect with the window's
+  // next commit, which follows in this turn of the loop even when there is
+  // nothing to paint.
+  self->configured_ = true;
 }
 
 void TWaylandWindow::Close(libdecor_frame*, void* data) {
@@ -526,6 +539,7 @@ void TWaylandWindow::Present() {
   frame_callback_ = wl_surface_frame(surface_);
   wl_callback_add_listener(frame_callback_, &frame_listener, this);
   wl_surface_commit(surface_);
+  configured_ = false;
 }
 
 }  // namespace ondavel::wayland

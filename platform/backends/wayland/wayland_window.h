@@ -104,6 +104,9 @@ class TWaylandWindow {
   bool WaitsForCompositor();
   void FollowScale();
   void Present();
+  // Commits the window's surface after a configure that Present did not
+  // follow with a frame of its own.
+  void CommitConfigure();
   void DestroyDropped();
 
   TWindowDescription described_;
@@ -127,6 +130,7 @@ class TWaylandWindow {
   libdecor_frame* frame_ = nullptr;
   wl_callback* frame_callback_ = nullptr;
   int buffer_scale_ = 1;  // the surface's, as last committed
+  bool configured_ = false;  // a configure was acknowledged since the last commit
 
   wl_surface* cursor_surface_ = nullptr;
   wl_cursor_theme* cursor_theme_ = nullptr;
