@@ -147,6 +147,94 @@ def close_by_decoration(weston, window, program):
         raise AssertionError(f"closed with the close button: exit code {code}, 0 expected")
 
 
+def frames_of(debug_log):
+    """From the program's WAYLAND_DEBUG log: how many buffers it attached to
+    its window's surface (the first surface it made), how many pointer
+    moves it took, and every attach made while the frame callback asked for
+    with the previous one was not yet done. (WAYLAND_DEBUG's format:
+    "[time]  -> object@id.request(...)" sent, "[time] object@id.event(...)"
+    received.)"""
+    surface = pointer = None
+    pending = None  # the frame callback of the last commit, until done
+    attaches = moves = 0
+    early = []
+    for number, line in enumerate(debug_log.splitlines(), 1):
+        if surface is None:
+            m = re.search(r"-> wl_compositor@\d+\.create_surface\(new id (wl_surface@\d+)\)", line)
+            if m:
+                surface = m.group(1)
+            continue
+        if pointer is None:
+            # The program's own pointer is its first; libdecor has another.
+            m = re.search(r"-> wl_seat@\d+\.get_pointer\(new id (wl_pointer@\d+)\)", line)
+            if m:
+                pointer = m.group(1)
+        elif f"] {pointer}.motion(" in line:
+            moves += 1
+        m = re.search(rf"-> {surface}\.frame\(new id (wl_callback@\d+)\)", line)
+        if m:
+            pending = m.group(1)
+        elif pending and re.search(rf"\] {pending}\.done\(", line):
+            pending = None
+        elif f"-> {surface}.attach(" in line:
+            attaches += 1
+            if pending and attaches > 1:
+                early.append(number)
+    return attaches, moves, early
+
+
+def check_frame_pacing(args):
+    """A drag of many small moves: each buffer after the first is attached
+    only once the compositor has said the previous frame was shown (its
+    frame callback), so a flood of moves is painted once a frame; and the
+    window then shows what ondavel-render draws for the same moves."""
+    out_dir = os.path.join(args.out_dir, "frame-pacing")
+    shutil.rmtree(out_dir, ignore_errors=True)
+    os.makedirs(out_dir)
+    processes = Processes()
+    workdir = tempfile.mkdtemp(prefix="ondavel-frame-pacing-")
+    log_path = os.path.join(out_dir, "wayland-debug.log")
+    log = open(log_path, "wb")
+    weston = None
+    try:
+        weston = Weston(processes, workdir, out_dir, 1, OUTPUT_SIZE)
+        program = processes.start([args.program], env=dict(weston.env, WAYLAND_DEBUG="1"),
+                                  stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        window = WestonWindow(weston, program.pid)
+        if not wait_until(window.toplevel, WINDOW_TIMEOUT, interval=0.1):
+            raise AssertionError("no window of the program on weston")
+        window.move_to(*WINDOW_PLACE)
+        geometry = window.geometry()
+        renderer = Renderer(args.render, workdir)
+        checker = ScreenChecker(weston, out_dir, SETTLE_TIMEOUT)
+        script = []
+        moves = [(200 + i, 10 + (i * 7) % 50) for i in range(1, 121)]
+        Pointer(window).perform(drag_in_strip(3, (200, 10), *moves)(geometry, OUTPUT_SIZE),
+                                geometry, script)
+        checker.check("after a drag of 120 moves", geometry, renderer.render((558, 630), script),
+                      script)
+        processes.stop(program)
+        log.close()
+        with open(log_path, encoding="utf-8", errors="replace") as f:
+            attaches, moves_seen, early = frames_of(f.read())
+        if early:
+            raise AssertionError(f"buffers attached before the previous frame was shown, at "
+                                 f"lines {early[:5]} of {log_path}")
+        if attaches < 2 or moves_seen < 100:
+            raise AssertionError(f"{attaches} buffers attached for {moves_seen} moves: the log "
+                                 f"{log_path} does not show the drag")
+        print(f"[frame pacing] {moves_seen} moves, {attaches} frames, each after the previous "
+              "one was shown", flush=True)
+        return checker.comparisons
+    finally:
+        processes.stop_all()
+        if weston is not None:
+            weston.close()
+        if not log.closed:
+            log.close()
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
 def check_two_outputs(args):
     """Outputs of scale 1 and 2 side by side: the window moved from one to
     the other and back shows its pixels as 1 x 1, then 2 x 2 blocks, then
@@ -358,6 +446,7 @@ def main():
             os.makedirs(run.out_dir)
             comparisons += run.run()
     comparisons += check_two_outputs(args)
+    comparisons += check_frame_pacing(args)
     comparisons += check_xwayland(args)
     check_without_required_global(args)
     check_without_compositor(args.program)
