@@ -12,7 +12,9 @@ exit code 0. Where both an X display (XWayland's) and WAYLAND_DISPLAY are
 set, the window is the native one. Under XWayland (SDL_VIDEODRIVER=x11
 there), SDL's X11 window opens unscaled even where the X desktop asks for
 192 dpi, since the compositor scales it, and follows a drag. A window moved
-between outputs of scale 1 and 2 follows the scale. A compositor without
+between outputs of scale 1 and 2 follows the scale. A drag of 120 moves is
+painted a frame at a time: no buffer is attached before the compositor has
+shown the previous one (read from WAYLAND_DEBUG). A compositor without
 xdg_wm_base (weston's fullscreen shell): SDL's X11 window where DISPLAY is
 set, else one line and exit code 1. With neither a compositor nor an X
 display: one line, exit code 1.
