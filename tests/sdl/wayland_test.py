@@ -5,7 +5,9 @@ native one, in shared memory without OpenGL (libEGL is never mapped), not
 SDL's. The real-window sequence of real_window_test.py runs at output scale
 1 and 2: after every step the client area on the screen must equal what
 ondavel-render draws for the same events, each client pixel a 2 x 2 block at
-scale 2. The window's title and app id are read from weston's scene graph.
+scale 2. The window's title and app id are read from weston's scene graph,
+and so is the cursor it sets over itself, the same logical size at both
+scales.
 At scale 1 the compositor is then killed: one line, exit code 1; at scale 2
 the window is closed with the close button of its decoration (libdecor's):
 exit code 0. Where both an X display (XWayland's) and WAYLAND_DISPLAY are
@@ -81,6 +83,9 @@ class WaylandRun(ScreenRun):
         # Placed where the sequence has room (weston places a new window at
         # random).
         window.move_to(*WINDOW_PLACE)
+        size = cursor_size(self.weston, window, program.pid)
+        CURSOR_SIZES[self.scale] = size
+        self.log(f"cursor over the window: {size[0]} x {size[1]} logical pixels")
         checker = ScreenChecker(self.weston, self.out_dir, SETTLE_TIMEOUT, scale=self.scale)
         return program, window, checker
 
@@ -109,6 +114,32 @@ class WaylandRun(ScreenRun):
     def close_desktop(self):
         if self.weston is not None:
             self.weston.close()
+
+
+# The cursor's size over the window at each output scale, in logical
+# pixels: the theme's arrow at N times its size, shown at buffer scale N, is
+# the same size at every scale.
+CURSOR_SIZES = {}
+
+
+def cursor_size(weston, window, pid):
+    """The pointer moved onto the window: the program sets its cursor, a
+    surface of its own in weston's scene graph. Returns its size in logical
+    pixels; the pointer is parked outside again."""
+    g = window.geometry()
+    inside = window.to_screen(g.left + g.width // 2, g.top + g.height // 2)
+    subprocess.run(["xdotool", "mousemove", *map(str, weston.outside), "mousemove", "--sync",
+                    *map(str, inside)], env=weston.xserver.env, capture_output=True, timeout=20,
+                   check=True)
+    pattern = (rf"role wl_pointer-cursor, PID {pid}[^\n]*\n"
+               r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
+    found = wait_until(lambda: re.search(pattern, weston.scene_graph()), SETTLE_TIMEOUT,
+                       interval=0.1)
+    window.xdotool()  # parked, and out of the window
+    if not found:
+        raise AssertionError("no cursor of the program over its window in weston's scene graph")
+    x1, y1, x2, y2 = map(int, found.groups())
+    return (x2 - x1, y2 - y1)
 
 
 def check_native(pid):
@@ -447,6 +478,9 @@ def main():
             shutil.rmtree(run.out_dir, ignore_errors=True)
             os.makedirs(run.out_dir)
             comparisons += run.run()
+    if CURSOR_SIZES.get(1) != CURSOR_SIZES.get(2) or not 8 <= CURSOR_SIZES[1][0] <= 64:
+        raise AssertionError(f"the cursor's logical size at scale 1 and 2: {CURSOR_SIZES} "
+                             "(the same, the theme's arrow, expected)")
     comparisons += check_two_outputs(args)
     comparisons += check_frame_pacing(args)
     comparisons += check_xwayland(args)
