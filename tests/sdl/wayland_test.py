@@ -16,7 +16,8 @@ there), SDL's X11 window opens unscaled even where the X desktop asks for
 192 dpi, since the compositor scales it, and follows a drag. A window moved
 between outputs of scale 1 and 2 follows the scale. A drag of 120 moves is
 painted a frame at a time: no buffer is attached before the compositor has
-shown the previous one (read from WAYLAND_DEBUG). A compositor without
+shown the previous one (read from WAYLAND_DEBUG). Without a decoration
+plugin for libdecor the window shows undecorated. A compositor without
 xdg_wm_base (weston's fullscreen shell): SDL's X11 window where DISPLAY is
 set, else one line and exit code 1. With neither a compositor nor an X
 display: one line, exit code 1.
@@ -268,6 +269,51 @@ def check_frame_pacing(args):
         shutil.rmtree(workdir, ignore_errors=True)
 
 
+def check_without_decoration_plugin(args):
+    """libdecor without a plugin to draw decorations (its plugin folder
+    empty): the window shows undecorated, its first frame as ondavel-render
+    draws it, and libdecor says so in a line of its own."""
+    out_dir = os.path.join(args.out_dir, "no-decoration-plugin")
+    shutil.rmtree(out_dir, ignore_errors=True)
+    os.makedirs(out_dir)
+    processes = Processes()
+    workdir = tempfile.mkdtemp(prefix="ondavel-no-plugin-")
+    log_path = os.path.join(out_dir, "ondavel.log")
+    log = open(log_path, "wb")
+    weston = None
+    try:
+        weston = Weston(processes, workdir, out_dir, 1, OUTPUT_SIZE)
+        plugins = os.path.join(workdir, "no-plugins")
+        os.makedirs(plugins)
+        program = processes.start([args.program],
+                                  env=dict(weston.env, LIBDECOR_PLUGIN_DIR=plugins),
+                                  stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        window = WestonWindow(weston, program.pid)
+        if not wait_until(window.toplevel, WINDOW_TIMEOUT, interval=0.1):
+            raise AssertionError("without a decoration plugin: no window of the program on weston")
+        window.move_to(*WINDOW_PLACE)
+        geometry = window.geometry()
+        checker = ScreenChecker(weston, out_dir, SETTLE_TIMEOUT)
+        checker.check("undecorated: first frame", geometry,
+                      Renderer(args.render, workdir).render((558, 630), []), [])
+        if "wl_subsurface" in weston.scene_graph():
+            raise AssertionError("without a decoration plugin the window has a decoration")
+        processes.stop(program)
+        log.close()
+        with open(log_path, encoding="utf-8", errors="replace") as f:
+            said = f.read().strip()
+        print(f"[no decoration plugin] undecorated, first frame as the renderer's; libdecor says: "
+              f"{said!r}", flush=True)
+        return checker.comparisons
+    finally:
+        processes.stop_all()
+        if weston is not None:
+            weston.close()
+        if not log.closed:
+            log.close()
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
 def check_two_outputs(args):
     """Outputs of scale 1 and 2 side by side: the window moved from one to
     the other and back shows its pixels as 1 x 1, then 2 x 2 blocks, then
@@ -483,6 +529,7 @@ def main():
                              "(the same, the theme's arrow, expected)")
     comparisons += check_two_outputs(args)
     comparisons += check_frame_pacing(args)
+    comparisons += check_without_decoration_plugin(args)
     comparisons += check_xwayland(args)
     check_without_required_global(args)
     check_without_compositor(args.program)
