@@ -1,6 +1,7 @@
 #include "platform/backends/wayland/buffer_pool.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ondavel::wayland {
 
@@ -108,14 +109,27 @@ std::vector<int> TBufferPool::TakeDropped() {
 std::vector<TRect> TBufferPool::Paint(int id, TWindowSide& side, TPresenter& presenter,
                                       TBitmapView buffer) {
   const int n = presenter.Scale();
-  CopyLacking(side.Framebuffer(), Lacks(id), buffer, n);
+  // The form paints and its damage is copied first; then what the buffer
+  // lacks besides, from the form's pixels, which are now the whole picture.
   const TPresentation& shown = presenter.Present(
       TWindowPixels{buffer.Row(0), buffer.Width(), buffer.Height(),
                     static_cast<std::ptrdiff_t>(buffer.Stride()) * 4, 4, false});
   std::vector<TRect> damage;
   for (const TRect& r : shown.Rects)
     damage.push_back(TRect{r.Left / n, r.Top / n, (r.Right + n - 1) / n, (r.Bottom + n - 1) / n});
-  if (!damage.empty()) Attached(id, damage);
+  if (damage.empty()) return {};  // nothing painted: the buffer is not attached
+  TLack lack = Lacks(id);
+  if (!lack.Whole) {
+    // A drag repaints the same rectangles frame after frame: what this
+    // frame painted anew is not copied twice.
+    std::erase_if(lack.Rects, [&damage](const TRect& r) {
+      return std::any_of(damage.begin(), damage.end(),
+                         [&r](const TRect& d) { return Intersect(r, d) == r; });
+    });
+  }
+  if (shown.Whole) lack = TLack{};
+  if (!lack.Empty()) CopyLacking(side.Framebuffer(), lack, buffer, n);
+  Attached(id, damage);
   return shown.Rects;
 }
 
@@ -126,12 +140,20 @@ void CopyLacking(TConstBitmapView from, const TLack& lack, TBitmapView to, int s
   for (const TRect& lacking : lack.Whole ? whole : lack.Rects) {
     const TRect r = Intersect(lacking, target);
     if (r.IsEmpty()) continue;
+    const std::int64_t width = r.Width();
     for (std::int64_t y = r.Top; y < r.Bottom; ++y) {
-      const TPixel* src = from.Row(y);
-      TPixel* dst = to.Row(y * scale);
-      for (std::int64_t x = r.Left * scale; x < r.Right * scale; ++x) dst[x] = src[x / scale];
+      const TPixel* src = from.Row(y) + r.Left;
+      TPixel* dst = to.Row(y * scale) + r.Left * scale;
+      if (scale == 1) {
+        std::copy(src, src + width, dst);
+        continue;
+      }
+      // Each client pixel widened into a block's row, the row then copied
+      // to the block's other rows.
+      TPixel* out = dst;
+      for (std::int64_t x = 0; x < width; ++x, out += scale) std::fill_n(out, scale, src[x]);
       for (int i = 1; i < scale; ++i)
-        std::copy(dst + r.Left * scale, dst + r.Right * scale, to.Row(y * scale + i) + r.Left * scale);
+        std::copy(dst, dst + width * scale, to.Row(y * scale + i) + r.Left * scale);
     }
   }
 }

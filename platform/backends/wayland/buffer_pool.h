@@ -8,7 +8,7 @@
 // third is made only while both are held; with three held the frame waits
 // for a release. Each buffer lacks what was painted into the others since
 // it was last attached (a new one lacks the whole picture), and is brought
-// up to date from the form's pixels before the new paint is copied in.
+// up to date from the form's pixels along with the new paint.
 #pragma once
 
 #include <vector>
@@ -58,11 +58,12 @@ class TBufferPool {
   // Whether buffer `id` is held by the compositor.
   bool Held(int id) const;
   // One frame into buffer `id` (its pixels `buffer`, free, of the size
-  // Pick was given): brought up to date from the form's pixels, then what
-  // the form has pending painted and copied in through the presenter, each
-  // client pixel a block of the presenter's scale. Returns the window
-  // rectangles written, to damage; when there are some the buffer is taken
-  // as attached (Attached), else it stays free.
+  // Pick was given): what the form has pending painted and copied in
+  // through the presenter, each client pixel a block of the presenter's
+  // scale, then what else the buffer lacks copied from the form's pixels
+  // (not what this frame painted anew). Returns the window rectangles
+  // painted, to damage; when there are some the buffer is taken as attached
+  // (Attached), else nothing is copied and it stays free.
   std::vector<TRect> Paint(int id, TWindowSide& side, TPresenter& presenter, TBitmapView buffer);
   // The ids of the buffers to destroy now, given once.
   std::vector<int> TakeDropped();
