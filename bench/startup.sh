@@ -18,9 +18,15 @@
 #
 # --wayland: natively on Wayland instead: weston (kiosk shell, whole output
 # scale SCALE, default 1) shows its output of the window's size in a window
-# of the Xvfb, and both programs run with SDL_VIDEODRIVER=wayland. The frame
-# is seen on the Xvfb as on X11, so the time includes weston's composition;
-# SDL's texture is the only way to the screen for both.
+# of the Xvfb, and both programs run with SDL_VIDEODRIVER=wayland: ondavel
+# then shows its native Wayland window (shared memory, no OpenGL), which is
+# measured against wayland-floor (bench/wayland_floor.cpp), a bare window of
+# the same size in shared memory through libdecor, as ondavel's is; against
+# sdl-floor it is measured against SDL's Wayland window, whose texture is
+# SDL's only way to the screen there. The frame is seen on the Xvfb as on
+# X11, so the time includes weston's composition.
+#
+#   bench/startup.sh --wayland build/bin/ondavel build/bin/wayland-floor 20
 #
 # Programs named *.exe run under wine, in the warm prefix of the Windows
 # tests (scripts/wine-prefix), with wineserver kept running between the runs,
@@ -144,6 +150,9 @@ if [[ -n $wine ]]; then
 fi
 
 measure() {  # measure PROGRAM OUTFILE
+  # weston takes the last program's window off its output a frame or two
+  # after the program ended: the screen is black again before the next.
+  [[ -z $wayland_scale ]] || sleep 0.5
   "$first_frame" $((263 * scale)) $((299 * scale)) 32 32 -- ${wine:+"$wine"} "$1" >>"$2" \
     2>>"$work/errors" || {
     echo "startup.sh: run of $1 failed:" >&2

@@ -6,7 +6,7 @@
 # (platform/backend_list.h). The in-memory backend (offscreen) is in every
 # build, for ondavel-render, the tests and the benchmarks, and is never tried
 # by the program.
-set(ONDAVEL_BACKENDS "sdl" CACHE STRING
+set(ONDAVEL_BACKENDS "wayland;sdl" CACHE STRING
     "The window backends to build, in the order the program tries them (folders of platform/backends/)")
 
 # Called from a backend's CMakeLists.txt, once its library is made:

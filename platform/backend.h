@@ -7,7 +7,9 @@
 // preset lists in ONDAVEL_BACKENDS, and the program tries them in that
 // order. Each has a column in the feature matrix below, to which its main
 // file's opening comment points: backends/sdl/sdl_backend.cpp (the desktop,
-// on X11 and on Wayland), backends/win32/win32_backend.cpp (Windows),
+// on X11, and on Wayland when asked for by name),
+// backends/wayland/wayland_window.cpp (natively on Wayland),
+// backends/win32/win32_backend.cpp (Windows),
 // backends/web/web_backend.cpp (a browser page),
 // backends/offscreen/offscreen_window.cpp (in memory, for ondavel-render,
 // the tests, the benchmarks and the fuzzers).
@@ -15,26 +17,26 @@
 // The feature matrix: x does it, - does not (or cannot there), a number
 // says how, below.
 //
-//                        SDL on   SDL on    Win32   web   offscreen
-//                        X11      Wayland
-//  window                x        x         x       1     2
-//  caption               x        x         x       x     -
-//  icon                  x        3         x       -     -
-//  app id / class        x        x         x       -     -
-//  buttons (3)           x        x         x       x     x
-//  capture outside       4        4         4       4     x
-//  lost releases         5        5         5       5     -
-//  activation            x        x         x       x     x
-//  resize                x        x         x       x     x
-//  scale                 6        7         8       9     -
-//  paints in place       10       10        10      -     -
-//  waits for events      x        x         x       11    -
-//  shown as launched     -        -         12      -     -
-//  close                 x        x         x       -     13
-//  lost display          14       14        14      -     -
-//  exit code             x        x         x       -     x
-//  no display            15       15        15      -     -
-//  keyboard              -        -         -       -     -
+//                        SDL on   SDL on    Wayland  Win32   web   offscreen
+//                        X11      Wayland   (native)
+//  window                x        x         x        x       1     2
+//  caption               x        x         x        x       x     -
+//  icon                  x        3         3        x       -     -
+//  app id / class        x        x         x        x       -     -
+//  buttons (3)           x        x         x        x       x     x
+//  capture outside       4        4         4        4       4     x
+//  lost releases         5        5         5        5       5     -
+//  activation            x        x         x        x       x     x
+//  resize                x        x         x        x       x     x
+//  scale                 6        7         16       8       9     -
+//  paints in place       10       10        17       10      -     -
+//  waits for events      x        x         18       x       11    -
+//  shown as launched     -        -         -        12      -     -
+//  close                 x        x         x        x       -     13
+//  lost display          14       14        14       14      -     -
+//  exit code             x        x         x        x       -     x
+//  no display            15       15        19       15      -     -
+//  keyboard              -        -         -        -       -     -
 //
 //  1  the page is the window, its canvas the client area; the script hands
 //     the events over as they come and calls Step once a frame.
@@ -43,14 +45,18 @@
 //  3  Debian 12's Wayland protocols carry no window icon: the desktop file
 //     gives it, through the app id org.ondavel.Ondavel.
 //  4  a drag goes on outside the window: X11's own pointer events, SDL's
-//     mouse capture, SetCapture, the canvas's pointer capture.
+//     mouse capture, the compositor's implicit grab (native Wayland),
+//     SetCapture, the canvas's pointer capture.
 //  5  the buttons held at each move are handed over (ReleaseButtonsUp; the
 //     page's SetButtonsDown); Win32 also on WM_CAPTURECHANGED, the page on a
-//     cancelled pointer.
+//     cancelled pointer; native Wayland when the pointer leaves while
+//     buttons are held.
 //  6  the desktop's scale (GDK_SCALE kept as given, else Xft.dpi), lowered
 //     to fit the work area (desktop_scale.h), each client pixel a block
 //     (presenter.h); under XWayland 1, the compositor scales.
 //  7  the output's whole scale: SDL enlarges the surface in whole blocks.
+//     SDL shows its Wayland window only when SDL_VIDEODRIVER names wayland;
+//     otherwise a Wayland desktop gets the native window.
 //  8  the window's DPI, lowered to fit the monitor's work area, on opening
 //     and on WM_DPICHANGED (desktop_scale.h, presenter.h).
 //  9  floor(devicePixelRatio), the page's own rule.
@@ -64,6 +70,18 @@
 //  14 one line on standard error (Windows: a message box) and exit code 1.
 //  15 Open prints one line (Windows: a message box) and gives Failed: the
 //     last of its program's list, it leaves no other backend to try.
+//  16 the largest whole scale of the outputs the window is on (before it
+//     enters one, of all outputs), each client pixel a block in a buffer N
+//     times the client size (presenter.h), wl_surface.set_buffer_scale(N).
+//  17 the form paints into its own pixels; what it painted is copied into
+//     the free shared-memory buffer attached next, brought up to date
+//     first: a buffer the compositor holds is never written.
+//  18 sleeps on the display's file descriptor; a paint waits for the
+//     compositor's frame callback, so a flood of moves is painted once a
+//     frame.
+//  19 Open declines without a word (no WAYLAND_DISPLAY, no compositor
+//     there, or one without wl_compositor, wl_shm or xdg_wm_base): the next
+//     backend is tried.
 //
 // A backend sees nothing but this: of the project's headers it includes
 // this one, the value headers it names (bitmap.h, color.h, events.h,

@@ -38,20 +38,14 @@ namespace {
 
 // Without a reachable display SDL falls back to its offscreen or dummy video
 // driver and runs a window that nobody can see. Unless SDL_VIDEODRIVER says
-// otherwise, only the drivers that show a window are tried. A Wayland
-// desktop (WAYLAND_DISPLAY) gets a native window, not one through XWayland,
-// which the compositor can only scale blurred. Otherwise Wayland is tried
-// after X11, and only where a compositor can be looked for: without a
-// runtime directory libwayland prints a complaint of its own to stderr.
+// otherwise, only the drivers that show a window are tried, and SDL's
+// Wayland driver only when asked for by name: its window surface needs
+// OpenGL (some 100 MB resident, and no window at all without working
+// drivers), and on a compositor without xdg_wm_base it crashes in libdecor's
+// plugin. On a Wayland desktop SDL's window is then XWayland's.
 void ChooseVisibleVideoDrivers() {
   if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return;
-  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-  if (wayland_display && *wayland_display) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11,KMSDRM");
-    return;
-  }
-  const bool wayland = wayland_display || std::getenv("XDG_RUNTIME_DIR");
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
 }
 
 // An X11 display while a Wayland compositor runs is XWayland's: the
@@ -80,11 +74,16 @@ std::string NoDisplayMessage() {
   if ((!x11 || !*x11) && (!wayland || !*wayland))
     return "no X11 or Wayland display found (DISPLAY is unset): run ondavel inside a graphical "
            "desktop session, or set DISPLAY to a running X server";
-  std::string where;
-  if (x11 && *x11) where = std::string("X11 display '") + x11 + "'";
+  // A Wayland display, where one is set, had no compositor that could show
+  // the window before the program came to SDL's X11.
+  std::string wayland_part;
   if (wayland && *wayland)
-    where += (where.empty() ? "" : " or ") + std::string("Wayland display '") + wayland + "'";
-  return "cannot open the " + where + " (" + SDL_GetError() +
+    wayland_part = std::string("the Wayland display '") + wayland +
+                   "' (no compositor there, or one without wl_compositor, wl_shm or xdg_wm_base)";
+  if (!x11 || !*x11)
+    return "cannot open " + wayland_part + ", and DISPLAY is unset for X11";
+  return "cannot open " + (wayland_part.empty() ? std::string() : wayland_part + " or ") +
+         "the X11 display '" + x11 + "' (" + SDL_GetError() +
          "): check that it is running and that this user may use it";
 }
 

@@ -31,10 +31,11 @@ class Weston:
     optionally with XWayland. With second_scale, a second output of the
     same logical size at that scale lies right of the first (weston then
     shows each output in an X window of its own, the second one right of
-    the first on the Xvfb)."""
+    the first on the Xvfb). With shell, another of weston's shells than its
+    desktop shell (fullscreen-shell.so offers no xdg_wm_base)."""
 
     def __init__(self, processes, workdir, log_dir, scale, output_size, xwayland=False,
-                 second_scale=None):
+                 second_scale=None, shell=None):
         self._processes = processes
         self.scale = scale
         self.output_size = output_size
@@ -60,6 +61,8 @@ class Weston:
                 "--debug"]  # --debug: weston-debug's scene graph
         if xwayland:
             argv.append("--xwayland")
+        if shell:
+            argv.append(f"--shell={shell}")
         if second_scale:
             config = os.path.join(workdir, "weston.ini")
             with open(config, "w") as f:

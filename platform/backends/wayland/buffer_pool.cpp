@@ -1,0 +1,161 @@
+#include "platform/backends/wayland/buffer_pool.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace ondavel::wayland {
+
+void TLack::Add(const TRect& r) {
+  if (Whole || r.IsEmpty()) return;
+  Rects.push_back(r);
+  if (Rects.size() <= kMostRects) return;
+  TRect bounds = Rects.front();
+  for (const TRect& x : Rects) {
+    bounds.Left = std::min(bounds.Left, x.Left);
+    bounds.Top = std::min(bounds.Top, x.Top);
+    bounds.Right = std::max(bounds.Right, x.Right);
+    bounds.Bottom = std::max(bounds.Bottom, x.Bottom);
+  }
+  Rects.assign(1, bounds);
+}
+
+int TBufferPool::Pick(int width, int height) {
+  width_ = width;
+  height_ = height;
+  TBuffer* best = nullptr;
+  int of_size = 0;
+  for (auto it = buffers_.begin(); it != buffers_.end();) {
+    if (it->Width != width || it->Height != height) {
+      if (!it->Held) {
+        dropped_.push_back(it->Id);
+        it = buffers_.erase(it);
+        continue;
+      }
+    } else {
+      ++of_size;
+      if (!it->Held && (!best || it->Attached > best->Attached)) best = &*it;
+    }
+    ++it;
+  }
+  if (best) return best->Id;
+  return of_size < kMostBuffers ? kNew : kNone;
+}
+
+int TBufferPool::Add(int width, int height) {
+  width_ = width;
+  height_ = height;
+  TBuffer b;
+  b.Id = next_id_++;
+  b.Width = width;
+  b.Height = height;
+  b.Lack.Whole = true;
+  buffers_.push_back(b);
+  return b.Id;
+}
+
+TBufferPool::TBuffer* TBufferPool::Find(int id) {
+  for (TBuffer& b : buffers_)
+    if (b.Id == id) return &b;
+  return nullptr;
+}
+
+const TBufferPool::TBuffer* TBufferPool::Find(int id) const {
+  for (const TBuffer& b : buffers_)
+    if (b.Id == id) return &b;
+  return nullptr;
+}
+
+const TLack& TBufferPool::Lacks(int id) const {
+  static const TLack kNothing;
+  const TBuffer* b = Find(id);
+  return b ? b->Lack : kNothing;
+}
+
+void TBufferPool::Attached(int id, const std::vector<TRect>& damage) {
+  TBuffer* b = Find(id);
+  if (!b) return;
+  b->Held = true;
+  b->Attached = ++attaches_;
+  b->Lack = TLack{};
+  for (TBuffer& other : buffers_) {
+    if (other.Id == id) continue;
+    for (const TRect& r : damage) other.Lack.Add(r);
+  }
+}
+
+void TBufferPool::Released(int id) {
+  for (auto it = buffers_.begin(); it != buffers_.end(); ++it) {
+    if (it->Id != id) continue;
+    it->Held = false;
+    if (it->Width != width_ || it->Height != height_) {
+      dropped_.push_back(id);
+      buffers_.erase(it);
+    }
+    return;
+  }
+}
+
+bool TBufferPool::Held(int id) const {
+  const TBuffer* b = Find(id);
+  return b && b->Held;
+}
+
+std::vector<int> TBufferPool::TakeDropped() {
+  std::vector<int> out;
+  out.swap(dropped_);
+  return out;
+}
+
+std::vector<TRect> TBufferPool::Paint(int id, TWindowSide& side, TPresenter& presenter,
+                                      TBitmapView buffer) {
+  const int n = presenter.Scale();
+  // The form paints and its damage is copied first; then what the buffer
+  // lacks besides, from the form's pixels, which are now the whole picture.
+  const TPresentation& shown = presenter.Present(
+      TWindowPixels{buffer.Row(0), buffer.Width(), buffer.Height(),
+                    static_cast<std::ptrdiff_t>(buffer.Stride()) * 4, 4, false});
+  std::vector<TRect> damage;
+  for (const TRect& r : shown.Rects)
+    damage.push_back(TRect{r.Left / n, r.Top / n, (r.Right + n - 1) / n, (r.Bottom + n - 1) / n});
+  if (damage.empty()) return {};  // nothing painted: the buffer is not attached
+  TLack lack = Lacks(id);
+  if (!lack.Whole) {
+    // A drag repaints the same rectangles frame after frame: what this
+    // frame painted anew is not copied twice.
+    std::erase_if(lack.Rects, [&damage](const TRect& r) {
+      return std::any_of(damage.begin(), damage.end(),
+                         [&r](const TRect& d) { return Intersect(r, d) == r; });
+    });
+  }
+  if (shown.Whole) lack = TLack{};
+  if (!lack.Empty()) CopyLacking(side.Framebuffer(), lack, buffer, n);
+  Attached(id, damage);
+  return shown.Rects;
+}
+
+void CopyLacking(TConstBitmapView from, const TLack& lack, TBitmapView to, int scale) {
+  if (scale < 1) scale = 1;
+  const TRect target = Intersect(from.Bounds(), TRect{0, 0, to.Width() / scale, to.Height() / scale});
+  const std::vector<TRect> whole{from.Bounds()};
+  for (const TRect& lacking : lack.Whole ? whole : lack.Rects) {
+    const TRect r = Intersect(lacking, target);
+    if (r.IsEmpty()) continue;
+    const std::int64_t width = r.Width();
+    for (std::int64_t y = r.Top; y < r.Bottom; ++y) {
+      const TPixel* src = from.Row(y) + r.Left;
+      TPixel* dst = to.Row(y * scale) + r.Left * scale;
+      if (scale == 1) {
+        std::copy(src, src + width, dst);
+        continue;
+      }
+      // Each client pixel widened into a block's row, the row then copied
+      // to the block's other rows.
+      TPixel* out = dst;
+      for (std::int64_t x = 0; x < width; ++x, out += scale) std::fill_n(out, scale, src[x]);
+      for (int i = 1; i < scale; ++i)
+        std::copy(dst, dst + width * scale, to.Row(y * scale + i) + r.Left * scale);
+    }
+  }
+}
+
+}  // namespace ondavel::wayland

@@ -1,0 +1,98 @@
+// Which of the window's shared-memory buffers the next frame goes into, and
+// what each buffer lacks of the picture: the bookkeeping alone, without the
+// buffers themselves (wayland_backend.cpp makes and destroys them by the ids
+// given here).
+//
+// The compositor reads an attached buffer until it releases it, so a held
+// buffer is never written. Two buffers of the window's size take turns; a
+// third is made only while both are held; with three held the frame waits
+// for a release. Each buffer lacks what was painted into the others since
+// it was last attached (a new one lacks the whole picture), and is brought
+// up to date from the form's pixels along with the new paint.
+#pragma once
+
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/bitmap.h"
+#include "platform/geometry.h"
+#include "platform/presenter.h"
+
+namespace ondavel::wayland {
+
+// What a buffer lacks of the picture, in client pixels.
+struct TLack {
+  bool Whole = false;
+  std::vector<TRect> Rects;  // when not Whole; at most kMostRects of them
+
+  static constexpr std::size_t kMostRects = 8;
+  bool Empty() const { return !Whole && Rects.empty(); }
+  // Adds a rectangle; past kMostRects the rectangles become the one that
+  // bounds them all.
+  void Add(const TRect& r);
+};
+
+class TBufferPool {
+ public:
+  static constexpr int kMostBuffers = 3;  // of the window's size
+  static constexpr int kNew = -1;          // Pick: make a buffer (Add)
+  static constexpr int kNone = -2;         // Pick: all held, wait for a release
+
+  // The buffer for the next frame of window pixels this large: a free one
+  // of this size, the one attached last among them (it lacks least), else
+  // kNew while fewer than kMostBuffers of this size exist, else kNone.
+  // Buffers of another size are dropped: free ones at once (TakeDropped),
+  // held ones when released.
+  int Pick(int width, int height);
+  // A new buffer of this size, lacking the whole picture: its id. The size
+  // is the one buffers are kept at from now on, as with Pick.
+  int Add(int width, int height);
+  // What buffer `id` lacks; empty for an unknown id.
+  const TLack& Lacks(int id) const;
+  // Buffer `id` was brought up to date, painted with `damage` (client
+  // pixels) and attached: held until Released, and every other buffer now
+  // lacks `damage` too.
+  void Attached(int id, const std::vector<TRect>& damage);
+  // The compositor released buffer `id`.
+  void Released(int id);
+  // Whether buffer `id` is held by the compositor.
+  bool Held(int id) const;
+  // One frame into buffer `id` (its pixels `buffer`, free, of the size
+  // Pick was given): what the form has pending painted and copied in
+  // through the presenter, each client pixel a block of the presenter's
+  // scale, then what else the buffer lacks copied from the form's pixels
+  // (not what this frame painted anew). Returns the window rectangles
+  // painted, to damage; when there are some the buffer is taken as attached
+  // (Attached), else nothing is copied and it stays free.
+  std::vector<TRect> Paint(int id, TWindowSide& side, TPresenter& presenter, TBitmapView buffer);
+  // The ids of the buffers to destroy now, given once.
+  std::vector<int> TakeDropped();
+  // How many buffers exist, of any size.
+  int Count() const { return static_cast<int>(buffers_.size()); }
+
+ private:
+  struct TBuffer {
+    int Id = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Held = false;
+    unsigned long Attached = 0;  // when it was last attached; 0 never
+    TLack Lack;
+  };
+  TBuffer* Find(int id);
+  const TBuffer* Find(int id) const;
+
+  std::vector<TBuffer> buffers_;
+  std::vector<int> dropped_;
+  int width_ = 0;  // the size buffers are kept at
+  int height_ = 0;
+  int next_id_ = 1;
+  unsigned long attaches_ = 0;
+};
+
+// Brings a buffer up to date: the client rectangles it lacks, copied from
+// the form's pixels into the buffer's window pixels, each client pixel a
+// scale x scale block; clipped to both.
+void CopyLacking(TConstBitmapView from, const TLack& lack, TBitmapView to, int scale);
+
+}  // namespace ondavel::wayland

@@ -1,0 +1,47 @@
+// A Wayland pointer's events as the form's mouse: the pointer's focus on
+// the window's own surface (events while it is on another surface, such as
+// the decoration's, are passed over), positions in client pixels, the three
+// buttons, and the buttons held when the pointer leaves released.
+//
+// Positions come in the surface's own units, which are client pixels, as
+// wl_fixed_t (a 24.8 fixed-point number): the client pixel is its floor, so
+// that -0.5, left of the window under the implicit grab, is -1. While a
+// button is held the compositor keeps sending the moves to this surface
+// (its implicit grab), outside the window too, as capture does elsewhere.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/backend.h"
+
+namespace ondavel::wayland {
+
+// The client pixel a wl_fixed_t position lies in.
+std::int64_t FixedToClient(std::int32_t fixed);
+
+// The Linux input code of a button (BTN_LEFT, ...) as the form's; false for
+// the other buttons.
+bool ButtonOf(std::uint32_t code, TMouseButton& button);
+
+class TPointerInput {
+ public:
+  explicit TPointerInput(TWindowSide& side) : side_(side) {}
+
+  // `own`: the surface entered is the window's own.
+  void Enter(bool own, std::int32_t x, std::int32_t y);
+  void Leave();
+  void Motion(std::int32_t x, std::int32_t y);
+  void Button(std::uint32_t code, bool pressed);
+
+  // Whether the pointer is on the window's own surface.
+  bool Inside() const { return inside_; }
+
+ private:
+  TWindowSide& side_;
+  bool inside_ = false;
+  TShiftState held_;
+  std::int64_t x_ = 0;
+  std::int64_t y_ = 0;
+};
+
+}  // namespace ondavel::wayland

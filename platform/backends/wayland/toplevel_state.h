@@ -1,0 +1,38 @@
+// What the compositor's configure events (through libdecor) tell the form:
+// the first one shows it (its size, then the first activation, before any
+// paint), later ones a new client size and the window's activation as it
+// changes. A size of 0 in either direction leaves that side to the window:
+// it keeps what it has (at first, the size the form asks for).
+#pragma once
+
+#include <optional>
+
+#include "platform/backend.h"
+
+namespace ondavel::wayland {
+
+struct TClientSize {
+  int Width = 0;
+  int Height = 0;
+};
+
+class TToplevelState {
+ public:
+  TToplevelState(TWindowSide& side, TClientSize asked) : side_(side), size_(asked) {}
+
+  // One configure: the size asked for, if any, and whether the window is
+  // active, if said. Returns true on the first and whenever the client size
+  // changed: the window is then presented whole into buffers of the size.
+  bool Configure(std::optional<TClientSize> size, std::optional<bool> active);
+
+  bool Shown() const { return shown_; }
+  TClientSize Size() const { return size_; }
+
+ private:
+  TWindowSide& side_;
+  TClientSize size_;
+  bool shown_ = false;
+  bool active_ = false;
+};
+
+}  // namespace ondavel::wayland

@@ -1,0 +1,555 @@
+// The form's window on a Wayland compositor, without SDL and without
+// OpenGL: the client area is a wl_surface shown through libdecor (an
+// xdg-shell toplevel whose decoration is the compositor's where it offers
+// one, libdecor's own elsewhere), its pixels wl_shm buffers that the
+// presenter copies the form's pixels into (buffer_pool.h), one paint a
+// frame (the compositor's frame callbacks), the pointer of every seat
+// (pointer_input.h), and the scale of the outputs the window is on
+// (output_scale.h). The loop sleeps on the display's file descriptor.
+//
+// What it does and does not do: the column "Wayland" of the feature matrix
+// in platform/backend.h.
+#include "platform/backends/wayland/wayland_window.h"
+
+#include <libdecor.h>
+#include <poll.h>
+#include <wayland-client.h>
+#include <wayland-cursor.h>
+#include <xdg-shell-client-protocol.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace ondavel::wayland {
+
+namespace {
+
+// The desktop entry's id, by which the compositor, its task bar and the
+// desktop's menu know the window (and find its icon: Debian 12's protocols
+// carry no window icon).
+constexpr const char* kAppId = "org.ondavel.Ondavel";
+
+// The cursor theme's size at scale 1 where XCURSOR_SIZE does not say.
+constexpr int kCursorSize = 24;
+
+// The versions bound: wl_compositor 4 for damage in buffer pixels, wl_seat
+// 5 (its pointer's frame events are passed over), wl_output 3 for its
+// release (2 brings the scale).
+constexpr std::uint32_t kCompositorVersion = 4;
+constexpr std::uint32_t kSeatVersion = 5;
+constexpr std::uint32_t kOutputVersion = 3;
+
+// libdecor's error callback carries no data of its own; there is one window.
+TWaylandWindow* g_window = nullptr;
+void (*g_decor_error)(TWaylandWindow*, const char*) = nullptr;
+
+// The user asked for an X11 window: SDL_VIDEODRIVER, the variable by which
+// desktop programs are told to use X11 (XWayland's) instead of Wayland,
+// names x11 in its list.
+bool X11AskedFor() {
+  const char* drivers = std::getenv("SDL_VIDEODRIVER");
+  if (!drivers) return false;
+  const std::string list = std::string(",") + drivers + ",";
+  return list.find(",x11,") != std::string::npos;
+}
+
+std::string DisplayName() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return name && *name ? name : "wayland-0";
+}
+
+}  // namespace
+
+TWaylandWindow::TWaylandWindow(const TWindowDescription& window)
+    : described_(window),
+      side_(*window.Side),
+      presenter_(side_),
+      toplevel_(side_, TClientSize{window.ClientWidth, window.ClientHeight}) {}
+
+TWaylandWindow::~TWaylandWindow() {
+  if (frame_callback_) wl_callback_destroy(frame_callback_);
+  buffers_.clear();
+  if (frame_) libdecor_frame_unref(frame_);
+  if (decor_) libdecor_unref(decor_);
+  if (cursor_theme_) wl_cursor_theme_destroy(cursor_theme_);
+  if (cursor_surface_) wl_surface_destroy(cursor_surface_);
+  if (surface_) wl_surface_destroy(surface_);
+  for (const auto& seat : seats_) {
+    if (seat->Pointer) {
+      if (wl_pointer_get_version(seat->Pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) {
+        wl_pointer_release(seat->Pointer);
+      } else {
+        wl_pointer_destroy(seat->Pointer);
+      }
+    }
+    if (wl_seat_get_version(seat->Seat) >= WL_SEAT_RELEASE_SINCE_VERSION) {
+      wl_seat_release(seat->Seat);
+    } else {
+      wl_seat_destroy(seat->Seat);
+    }
+  }
+  for (const auto& output : outputs_) {
+    if (wl_output_get_version(output->Output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+      wl_output_release(output->Output);
+    } else {
+      wl_output_destroy(output->Output);
+    }
+  }
+  if (shm_) wl_shm_destroy(shm_);
+  if (compositor_) wl_compositor_destroy(compositor_);
+  if (registry_) wl_registry_destroy(registry_);
+  if (display_) {
+    wl_display_flush(display_);
+    wl_display_disconnect(display_);
+  }
+  if (g_window == this) g_window = nullptr;
+}
+
+TOpenResult TWaylandWindow::Open() {
+  // Without a runtime directory libwayland would print a complaint of its
+  // own before failing; a relative WAYLAND_DISPLAY lies in that directory.
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  if (!name || !*name || X11AskedFor()) return TOpenResult::Declined;
+  if (name[0] != '/' && (!runtime_dir || !*runtime_dir)) return TOpenResult::Declined;
+  display_ = wl_display_connect(nullptr);
+  if (!display_) return TOpenResult::Declined;
+
+  static const wl_registry_listener registry_listener{&Global, &GlobalRemove};
+  registry_ = wl_display_get_registry(display_);
+  wl_registry_add_listener(registry_, &registry_listener, this);
+  // The globals. What those bound say of themselves (the outputs' scales,
+  // the seats' capabilities) comes before the first configure, which is
+  // awaited below.
+  if (wl_display_roundtrip(display_) < 0) {
+    Lost();
+    return TOpenResult::Failed;
+  }
+  if (!compositor_ || !shm_ || !has_wm_base_) return TOpenResult::Declined;
+  // The form paints into pixels of its own, which are copied into the
+  // buffer attached next: a buffer the compositor holds is never written.
+  presenter_.SetPixels(TWindowPixels{});
+
+  static const wl_surface_listener surface_listener{&SurfaceEnter, &SurfaceLeave};
+  surface_ = wl_compositor_create_surface(compositor_);
+  wl_surface_add_listener(surface_, &surface_listener, this);
+
+  g_window = this;
+  g_decor_error = [](TWaylandWindow* window, const char* message) {
+    if (window->failed_) return;
+    std::fprintf(stderr, "ondavel: the window's decoration failed: %s\n",
+                 message ? message : "no reason given");
+    window->failed_ = true;
+    window->exit_code_ = 1;
+  };
+  static libdecor_interface decor_interface{};
+  decor_interface.error = [](libdecor*, libdecor_error, const char* message) {
+    if (g_window && g_decor_error) g_decor_error(g_window, message);
+  };
+  decor_ = libdecor_new(display_, &decor_interface);
+  if (!decor_) return Fail("cannot start libdecor for the window's decoration");
+  static libdecor_frame_interface frame_interface{};
+  frame_interface.configure = &Configure;
+  frame_interface.close = &Close;
+  frame_interface.commit = &Commit;
+  frame_interface.dismiss_popup = [](libdecor_frame*, const char*, void*) {};
+  frame_ = libdecor_decorate(decor_, surface_, &frame_interface, this);
+  if (!frame_) return Fail("cannot make the window's frame through libdecor");
+  libdecor_frame_set_app_id(frame_, kAppId);
+  libdecor_frame_set_title(frame_, described_.Caption.c_str());
+  libdecor_frame_map(frame_);
+
+  // The first configure shows the form; the first frame follows at once.
+  while (!toplevel_.Shown() && !closed_ && !failed_) {
+    if (!Dispatch(true)) {
+      Lost();
+      return TOpenResult::Failed;
+    }
+  }
+  if (failed_) return TOpenResult::Failed;
+  FollowScale();
+  Present();
+  CommitConfigure();
+  wl_display_flush(display_);
+  return failed_ ? TOpenResult::Failed : TOpenResult::Opened;
+}
+
+bool TWaylandWindow::Step(bool wait) {
+  if (closed_ || failed_) return false;
+  FollowScale();
+  const bool idle = !presenter_.Busy() || WaitsForCompositor();
+  if (!Dispatch(wait && idle)) {
+    Lost();
+    return false;
+  }
+  if (closed_ || failed_) return false;
+  FollowScale();
+  Present();
+  CommitConfigure();
+  wl_display_flush(display_);
+  return !failed_;
+}
+
+void TWaylandWindow::CommitConfigure() {
+  if (!configured_ || failed_) return;
+  configured_ = false;
+  wl_surface_commit(surface_);
+}
+
+TOpenResult TWaylandWindow::Fail(const std::string& what) {
+  std::fprintf(stderr, "ondavel: %s\n", what.c_str());
+  failed_ = true;
+  exit_code_ = 1;
+  return TOpenResult::Failed;
+}
+
+bool TWaylandWindow::Dispatch(bool block) {
+  if (block && wl_display_prepare_read(display_) == 0) {
+    // Nothing queued: sleep until the compositor sends something, or until
+    // what could not be sent yet can be.
+    pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
+    if (wl_display_flush(display_) < 0) {
+      if (errno != EAGAIN) {
+        wl_display_cancel_read(display_);
+        return false;
+      }
+      fd.events |= POLLOUT;
+    }
+    const int ready = poll(&fd, 1, -1);
+    const int poll_error = errno;
+    wl_display_cancel_read(display_);
+    if (ready < 0 && poll_error != EINTR) return false;
+    if (ready > 0 && (fd.revents & (POLLHUP | POLLERR)) != 0) hung_up_ = true;
+  }
+  // libdecor reads and handles what is there, without waiting.
+  if (libdecor_dispatch(decor_, 0) < 0) return false;
+  if (wl_display_get_error(display_) != 0) return false;
+  // The compositor's end closed without libwayland seeing an error: lost
+  // all the same (else the loop would wake for ever on the hang-up).
+  return !hung_up_;
+}
+
+void TWaylandWindow::Lost() {
+  if (failed_) return;
+  const int error = display_ ? wl_display_get_error(display_) : 0;
+  std::fprintf(stderr, "ondavel: lost the display: Wayland display '%s' (%s)\n",
+               DisplayName().c_str(), std::strerror(error != 0 ? error : ECONNRESET));
+  failed_ = true;
+  exit_code_ = 1;
+}
+
+void TWaylandWindow::Global(void* data, wl_registry* registry, std::uint32_t name,
+                            const char* interface, std::uint32_t version) {
+  auto* self = static_cast<TWaylandWindow*>(data);
+  if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !self->compositor_) {
+    self->compositor_version_ = std::min(version, kCompositorVersion);
+    self->compositor_ = static_cast<wl_compositor*>(
+        wl_registry_bind(registry, name, &wl_compositor_interface, self->compositor_version_));
+  } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !self->shm_) {
+    self->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
+    // libdecor binds it for the toplevel; here it is only required.
+    self->has_wm_base_ = true;
+  } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
+    auto* seat = static_cast<wl_seat*>(
+        wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, kSeatVersion)));
+    self->AddSeat(seat, name);
+  } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+    auto* output = static_cast<wl_output*>(wl_registry_bind(
+        registry, name, &wl_output_interface, std::min(version, kOutputVersion)));
+    self->AddOutput(output, name);
+  }
+}
+
+void TWaylandWindow::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+  auto* self = static_cast<TWaylandWindow*>(data);
+  for (auto it = self->outputs_.begin(); it != self->outputs_.end(); ++it) {
+    if ((*it)->Name != name) continue;
+    self->scales_.Remove(name);
+    if (wl_output_get_version((*it)->Output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+      wl_output_release((*it)->Output);
+    } else {
+      wl_output_destroy((*it)->Output);
+    }
+    self->outputs_.erase(it);
+    return;
+  }
+  for (auto it = self->seats_.begin(); it != self->seats_.end(); ++it) {
+    if ((*it)->Name != name) continue;
+    TSeat& seat = **it;
+    // A pointer that goes away while buttons are held releases them.
+    if (seat.Input) seat.Input->Leave();
+    if (seat.Pointer) wl_pointer_destroy(seat.Pointer);
+    wl_seat_destroy(seat.Seat);
+    self->seats_.erase(it);
+    return;
+  }
+}
+
+void TWaylandWindow::AddSeat(wl_seat* seat, std::uint32_t name) {
+  static const wl_seat_listener listener{&SeatCapabilities,
+                                         [](void*, wl_seat*, const char*) {}};
+  auto entry = std::make_unique<TSeat>();
+  entry->Window = this;
+  entry->Seat = seat;
+  entry->Name = name;
+  wl_seat_add_listener(seat, &listener, entry.get());
+  seats_.push_back(std::move(entry));
+}
+
+void TWaylandWindow::SeatCapabilities(void* data, wl_seat* seat, std::uint32_t caps) {
+  static const wl_pointer_listener listener{
+      &PointerEnter,
+      &PointerLeave,
+      &PointerMotion,
+      &PointerButton,
+      [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
+      [](void*, wl_pointer*) {},
+      [](void*, wl_pointer*, std::uint32_t) {},
+      [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
+      [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+      [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+  };
+  auto* entry = static_cast<TSeat*>(data);
+  const bool has_pointer = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
+  if (has_pointer && !entry->Pointer) {
+    entry->Pointer = wl_seat_get_pointer(seat);
+    entry->Input = std::make_unique<TPointerInput>(entry->Window->side_);
+    wl_pointer_add_listener(entry->Pointer, &listener, entry);
+  } else if (!has_pointer && entry->Pointer) {
+    entry->Input->Leave();
+    if (wl_pointer_get_version(entry->Pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) {
+      wl_pointer_release(entry->Pointer);
+    } else {
+      wl_pointer_destroy(entry->Pointer);
+    }
+    entry->Pointer = nullptr;
+    entry->Input.reset();
+  }
+}
+
+void TWaylandWindow::PointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial,
+                                  wl_surface* surface, std::int32_t x, std::int32_t y) {
+  auto* seat = static_cast<TSeat*>(data);
+  const bool own = surface && surface == seat->Window->surface_;
+  seat->Input->Enter(own, x, y);
+  if (own) seat->Window->SetCursor(pointer, serial);
+}
+
+void TWaylandWindow::PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
+  static_cast<TSeat*>(data)->Input->Leave();
+}
+
+void TWaylandWindow::PointerMotion(void* data, wl_pointer*, std::uint32_t, std::int32_t x,
+                                   std::int32_t y) {
+  static_cast<TSeat*>(data)->Input->Motion(x, y);
+}
+
+void TWaylandWindow::PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t,
+                                   std::uint32_t button, std::uint32_t state) {
+  static_cast<TSeat*>(data)->Input->Button(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+}
+
+// The theme's default arrow at the window's scale, set on every entry: the
+// compositor shows no cursor of its own over a client's surface.
+void TWaylandWindow::SetCursor(wl_pointer* pointer, std::uint32_t serial) {
+  const int n = presenter_.Scale();
+  if (!cursor_theme_ || cursor_scale_ != n) {
+    if (cursor_theme_) wl_cursor_theme_destroy(cursor_theme_);
+    int size = kCursorSize;
+    if (const char* asked = std::getenv("XCURSOR_SIZE")) {
+      const int value = std::atoi(asked);
+      if (value > 0 && value <= 256) size = value;
+    }
+    cursor_theme_ = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * n, shm_);
+    cursor_scale_ = n;
+  }
+  if (!cursor_theme_) return;
+  wl_cursor* cursor = wl_cursor_theme_get_cursor(cursor_theme_, "left_ptr");
+  if (!cursor) cursor = wl_cursor_theme_get_cursor(cursor_theme_, "default");
+  if (!cursor || cursor->image_count == 0) return;
+  wl_cursor_image* image = cursor->images[0];
+  wl_buffer* buffer = wl_cursor_image_get_buffer(image);
+  if (!buffer) return;
+  // A buffer scale must divide the picture's size.
+  const int scale = compositor_version_ >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION &&
+                            image->width % n == 0 && image->height % n == 0
+                        ? n
+                        : 1;
+  if (!cursor_surface_) cursor_surface_ = wl_compositor_create_surface(compositor_);
+  wl_pointer_set_cursor(pointer, serial, cursor_surface_,
+                        static_cast<std::int32_t>(image->hotspot_x) / scale,
+                        static_cast<std::int32_t>(image->hotspot_y) / scale);
+  if (compositor_version_ >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
+    wl_surface_set_buffer_scale(cursor_surface_, scale);
+  wl_surface_attach(cursor_surface_, buffer, 0, 0);
+  wl_surface_damage(cursor_surface_, 0, 0, static_cast<std::int32_t>(image->width),
+                    static_cast<std::int32_t>(image->height));
+  wl_surface_commit(cursor_surface_);
+}
+
+void TWaylandWindow::AddOutput(wl_output* output, std::uint32_t name) {
+  static const wl_output_listener listener{
+      [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+         const char*, const char*, std::int32_t) {},
+      [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
+      [](void*, wl_output*) {},
+      &OutputScale,
+      [](void*, wl_output*, const char*) {},
+      [](void*, wl_output*, const char*) {},
+  };
+  auto entry = std::make_unique<TOutput>();
+  entry->Window = this;
+  entry->Output = output;
+  entry->Name = name;
+  wl_output_add_listener(output, &listener, entry.get());
+  scales_.Add(name);
+  outputs_.push_back(std::move(entry));
+}
+
+TWaylandWindow::TOutput* TWaylandWindow::FindOutput(wl_output* output) {
+  for (const auto& o : outputs_)
+    if (o->Output == output) return o.get();
+  return nullptr;
+}
+
+void TWaylandWindow::OutputScale(void* data, wl_output*, std::int32_t factor) {
+  auto* output = static_cast<TOutput*>(data);
+  output->Window->scales_.SetScale(output->Name, factor);
+}
+
+// Enter and leave name the outputs as bound here; libdecor's own bindings
+// of the same outputs are not known here and are passed over.
+void TWaylandWindow::SurfaceEnter(void* data, wl_surface*, wl_output* output) {
+  auto* self = static_cast<TWaylandWindow*>(data);
+  if (const TOutput* o = self->FindOutput(output)) self->scales_.Enter(o->Name);
+}
+
+void TWaylandWindow::SurfaceLeave(void* data, wl_surface*, wl_output* output) {
+  auto* self = static_cast<TWaylandWindow*>(data);
+  if (const TOutput* o = self->FindOutput(output)) self->scales_.Leave(o->Name);
+}
+
+void TWaylandWindow::Configure(libdecor_frame* frame, libdecor_configuration* configuration,
+                               void* data) {
+  auto* self = static_cast<TWaylandWindow*>(data);
+  std::optional<TClientSize> size;
+  int width = 0;
+  int height = 0;
+  if (libdecor_configuration_get_content_size(configuration, frame, &width, &height))
+    size = TClientSize{width, height};
+  std::optional<bool> active;
+  libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+  if (libdecor_configuration_get_window_state(configuration, &state))
+    active = (state & LIBDECOR_WINDOW_STATE_ACTIVE) != 0;
+  if (self->toplevel_.Configure(size, active)) self->presenter_.PresentAll();
+  const TClientSize now = self->toplevel_.Size();
+  libdecor_state* committed = libdecor_state_new(now.Width, now.Height);
+  libdecor_frame_commit(frame, committed, configuration);
+  libdecor_state_free(committed);
+  // What was acknowledged (the window's geometry, the decoration's
+  // subsurfaces and their input regions) takes effect with the window's
+  // next commit, which follows in this turn of the loop even when there is
+  // nothing to paint.
+  self->configured_ = true;
+}
+
+void TWaylandWindow::Close(libdecor_frame*, void* data) {
+  static_cast<TWaylandWindow*>(data)->closed_ = true;
+}
+
+// libdecor's own decoration, drawn in subsurfaces, shows with the window's
+// next commit.
+void TWaylandWindow::Commit(libdecor_frame*, void* data) {
+  wl_surface_commit(static_cast<TWaylandWindow*>(data)->surface_);
+}
+
+void TWaylandWindow::FollowScale() { presenter_.SetScale(scales_.Scale()); }
+
+bool TWaylandWindow::WaitsForCompositor() {
+  if (frame_callback_) return true;
+  const int n = presenter_.Scale();
+  const TClientSize size = toplevel_.Size();
+  const bool none = pool_.Pick(size.Width * n, size.Height * n) == TBufferPool::kNone;
+  DestroyDropped();
+  return none;
+}
+
+void TWaylandWindow::BufferRelease(void* data, wl_buffer*) {
+  auto* buffer = static_cast<TBuffer*>(data);
+  TWaylandWindow* self = buffer->Window;
+  self->pool_.Released(buffer->Id);
+  self->DestroyDropped();  // may be this very buffer
+}
+
+void TWaylandWindow::FrameDone(void* data, wl_callback* callback, std::uint32_t) {
+  auto* self = static_cast<TWaylandWindow*>(data);
+  wl_callback_destroy(callback);
+  if (self->frame_callback_ == callback) self->frame_callback_ = nullptr;
+}
+
+void TWaylandWindow::DestroyDropped() {
+  for (const int id : pool_.TakeDropped()) buffers_.erase(id);
+}
+
+// Paints what is pending into a free buffer, brought up to date first, and
+// attaches it with the painted rectangles as damage; the next paint waits
+// for the compositor's frame callback.
+void TWaylandWindow::Present() {
+  if (!toplevel_.Shown() || frame_callback_ || !presenter_.Busy()) return;
+  const int n = presenter_.Scale();
+  const TClientSize size = toplevel_.Size();
+  const int width = size.Width * n;
+  const int height = size.Height * n;
+  int id = pool_.Pick(width, height);
+  DestroyDropped();
+  if (id == TBufferPool::kNone) return;
+  if (id == TBufferPool::kNew) {
+    std::string why;
+    std::unique_ptr<TShmBuffer> shm = TShmBuffer::Make(shm_, width, height, why);
+    if (!shm) {
+      Fail("cannot make the window's buffer: " + why);
+      return;
+    }
+    static const wl_buffer_listener listener{&BufferRelease};
+    id = pool_.Add(width, height);
+    auto entry = std::make_unique<TBuffer>();
+    entry->Window = this;
+    entry->Id = id;
+    entry->Shm = std::move(shm);
+    wl_buffer_add_listener(entry->Shm->Buffer(), &listener, entry.get());
+    buffers_[id] = std::move(entry);
+  }
+  const TShmBuffer& buffer = *buffers_.at(id)->Shm;
+  const std::vector<TRect> damage = pool_.Paint(id, side_, presenter_, buffer.View());
+  if (damage.empty()) return;
+  for (const TRect& r : damage) {
+    if (compositor_version_ >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+      wl_surface_damage_buffer(surface_, static_cast<std::int32_t>(r.Left),
+                               static_cast<std::int32_t>(r.Top),
+                               static_cast<std::int32_t>(r.Width()),
+                               static_cast<std::int32_t>(r.Height()));
+    } else {
+      // In the surface's units, client pixels.
+      wl_surface_damage(surface_, static_cast<std::int32_t>(r.Left / n),
+                        static_cast<std::int32_t>(r.Top / n),
+                        static_cast<std::int32_t>((r.Width() + n - 1) / n),
+                        static_cast<std::int32_t>((r.Height() + n - 1) / n));
+    }
+  }
+  if (buffer_scale_ != n && compositor_version_ >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+    wl_surface_set_buffer_scale(surface_, n);
+    buffer_scale_ = n;
+  }
+  wl_surface_attach(surface_, buffer.Buffer(), 0, 0);
+  static const wl_callback_listener frame_listener{&FrameDone};
+  frame_callback_ = wl_surface_frame(surface_);
+  wl_callback_add_listener(frame_callback_, &frame_listener, this);
+  wl_surface_commit(surface_);
+  configured_ = false;
+}
+
+}  // namespace ondavel::wayland

@@ -1,0 +1,140 @@
+// The form's window on a Wayland compositor, natively: see wayland_window.cpp.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/backends/wayland/buffer_pool.h"
+#include "platform/backends/wayland/output_scale.h"
+#include "platform/backends/wayland/pointer_input.h"
+#include "platform/backends/wayland/shm_buffer.h"
+#include "platform/backends/wayland/toplevel_state.h"
+#include "platform/presenter.h"
+
+struct libdecor;
+struct libdecor_configuration;
+struct libdecor_frame;
+struct wl_buffer;
+struct wl_callback;
+struct wl_compositor;
+struct wl_cursor_theme;
+struct wl_display;
+struct wl_output;
+struct wl_pointer;
+struct wl_registry;
+struct wl_seat;
+struct wl_shm;
+struct wl_surface;
+
+namespace ondavel::wayland {
+
+class TWaylandWindow {
+ public:
+  explicit TWaylandWindow(const TWindowDescription& window);
+  ~TWaylandWindow();
+  TWaylandWindow(const TWaylandWindow&) = delete;
+  TWaylandWindow& operator=(const TWaylandWindow&) = delete;
+
+  TOpenResult Open();
+  bool Step(bool wait);
+  int ExitCode() const { return exit_code_; }
+
+ private:
+  struct TSeat {
+    TWaylandWindow* Window = nullptr;
+    wl_seat* Seat = nullptr;
+    std::uint32_t Name = 0;  // the registry's
+    wl_pointer* Pointer = nullptr;
+    std::unique_ptr<TPointerInput> Input;
+  };
+  struct TOutput {
+    TWaylandWindow* Window = nullptr;
+    wl_output* Output = nullptr;
+    std::uint32_t Name = 0;
+  };
+  struct TBuffer {
+    TWaylandWindow* Window = nullptr;
+    int Id = 0;
+    std::unique_ptr<TShmBuffer> Shm;
+  };
+
+  // The registry's listener and the objects' own.
+  static void Global(void* data, wl_registry* registry, std::uint32_t name,
+                     const char* interface, std::uint32_t version);
+  static void GlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
+  static void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t caps);
+  static void PointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial,
+                           wl_surface* surface, std::int32_t x, std::int32_t y);
+  static void PointerLeave(void* data, wl_pointer* pointer, std::uint32_t serial,
+                           wl_surface* surface);
+  static void PointerMotion(void* data, wl_pointer* pointer, std::uint32_t time, std::int32_t x,
+                            std::int32_t y);
+  static void PointerButton(void* data, wl_pointer* pointer, std::uint32_t serial,
+                            std::uint32_t time, std::uint32_t button, std::uint32_t state);
+  static void OutputScale(void* data, wl_output* output, std::int32_t factor);
+  static void SurfaceEnter(void* data, wl_surface* surface, wl_output* output);
+  static void SurfaceLeave(void* data, wl_surface* surface, wl_output* output);
+  static void BufferRelease(void* data, wl_buffer* buffer);
+  static void FrameDone(void* data, wl_callback* callback, std::uint32_t time);
+  static void Configure(libdecor_frame* frame, libdecor_configuration* configuration,
+                        void* data);
+  static void Close(libdecor_frame* frame, void* data);
+  static void Commit(libdecor_frame* frame, void* data);
+
+  TOpenResult Fail(const std::string& what);
+  void AddSeat(wl_seat* seat, std::uint32_t name);
+  void AddOutput(wl_output* output, std::uint32_t name);
+  TOutput* FindOutput(wl_output* output);
+  void SetCursor(wl_pointer* pointer, std::uint32_t serial);
+  // Waits (block) or not for the compositor, and handles what it sent;
+  // false once the connection failed.
+  bool Dispatch(bool block);
+  void Lost();
+  // Whether a paint must wait for the compositor: a frame not yet shown, or
+  // every buffer held.
+  bool WaitsForCompositor();
+  void FollowScale();
+  void Present();
+  // Commits the window's surface after a configure that Present did not
+  // follow with a frame of its own.
+  void CommitConfigure();
+  void DestroyDropped();
+
+  TWindowDescription described_;
+  TWindowSide& side_;
+  TPresenter presenter_;
+  TToplevelState toplevel_;
+  TOutputScales scales_;
+  TBufferPool pool_;
+  std::map<int, std::unique_ptr<TBuffer>> buffers_;
+
+  wl_display* display_ = nullptr;
+  wl_registry* registry_ = nullptr;
+  wl_compositor* compositor_ = nullptr;
+  std::uint32_t compositor_version_ = 0;
+  wl_shm* shm_ = nullptr;
+  bool has_wm_base_ = false;
+  std::vector<std::unique_ptr<TSeat>> seats_;
+  std::vector<std::unique_ptr<TOutput>> outputs_;
+  wl_surface* surface_ = nullptr;
+  libdecor* decor_ = nullptr;
+  libdecor_frame* frame_ = nullptr;
+  wl_callback* frame_callback_ = nullptr;
+  int buffer_scale_ = 1;  // the surface's, as last committed
+  bool configured_ = false;  // a configure was acknowledged since the last commit
+
+  wl_surface* cursor_surface_ = nullptr;
+  wl_cursor_theme* cursor_theme_ = nullptr;
+  int cursor_scale_ = 0;  // the scale the theme was loaded at
+
+  bool closed_ = false;  // the close button, or the compositor asked
+  bool failed_ = false;  // said on standard error already
+  bool hung_up_ = false;  // the connection's end was seen
+  int exit_code_ = 0;
+};
+
+}  // namespace ondavel::wayland

@@ -1,0 +1,284 @@
+// The window's buffers: which one the next frame goes into (never one the
+// compositor holds; two taking turns, a third only while both are held,
+// then a wait), what each lacks of the picture, and, over whole runs of
+// frames with compositors that release buffers early, late or never, that
+// every buffer attached shows the form's whole picture, each client pixel a
+// block of the scale.
+#include "platform/backends/wayland/buffer_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ondavel::wayland {
+namespace {
+
+TEST(BufferPool, TwoBuffersTakeTurnsAThirdWhileBothAreHeldThenItWaits) {
+  TBufferPool pool;
+  ASSERT_EQ(pool.Pick(10, 10), TBufferPool::kNew);
+  const int a = pool.Add(10, 10);
+  pool.Attached(a, {TRect{0, 0, 10, 10}});
+  ASSERT_EQ(pool.Pick(10, 10), TBufferPool::kNew) << "the one buffer is held";
+  const int b = pool.Add(10, 10);
+  pool.Attached(b, {TRect{0, 0, 1, 1}});
+  pool.Released(a);
+  EXPECT_EQ(pool.Pick(10, 10), a) << "a released buffer is used again";
+  pool.Attached(a, {TRect{0, 0, 1, 1}});
+  pool.Released(b);
+  EXPECT_EQ(pool.Pick(10, 10), b);
+  pool.Attached(b, {TRect{0, 0, 1, 1}});
+  EXPECT_EQ(pool.Count(), 2) << "a compositor that releases one frame late needs two";
+  ASSERT_EQ(pool.Pick(10, 10), TBufferPool::kNew) << "both held: a third";
+  const int c = pool.Add(10, 10);
+  pool.Attached(c, {TRect{0, 0, 1, 1}});
+  EXPECT_EQ(pool.Pick(10, 10), TBufferPool::kNone) << "three held: the frame waits";
+  EXPECT_EQ(pool.Count(), 3);
+  pool.Released(b);
+  EXPECT_EQ(pool.Pick(10, 10), b);
+  EXPECT_TRUE(pool.TakeDropped().empty());
+}
+
+TEST(BufferPool, TheFreeBufferAttachedLastIsTakenFirst) {
+  TBufferPool pool;
+  const int a = pool.Add(4, 4);
+  const int b = pool.Add(4, 4);
+  pool.Attached(a, {TRect{0, 0, 4, 4}});
+  pool.Attached(b, {TRect{0, 0, 1, 1}});
+  pool.Released(b);
+  pool.Released(a);
+  EXPECT_EQ(pool.Pick(4, 4), b);
+  EXPECT_EQ(pool.Lacks(b).Rects.size(), 0u);
+  EXPECT_FALSE(pool.Lacks(b).Whole);
+  EXPECT_EQ(pool.Lacks(a).Rects, (std::vector<TRect>{TRect{0, 0, 1, 1}}));
+}
+
+TEST(BufferPool, EachBufferLacksWhatWasPaintedIntoTheOthersSinceItWasAttached) {
+  TBufferPool pool;
+  const int a = pool.Add(8, 8);
+  EXPECT_TRUE(pool.Lacks(a).Whole) << "a new buffer lacks everything";
+  const TRect d1{0, 0, 2, 2};
+  const TRect d2{4, 4, 6, 6};
+  const TRect d3{1, 5, 3, 7};
+  pool.Attached(a, {d1});
+  EXPECT_TRUE(pool.Lacks(a).Empty());
+  const int b = pool.Add(8, 8);
+  pool.Attached(b, {d2});
+  EXPECT_TRUE(pool.Lacks(b).Empty());
+  EXPECT_EQ(pool.Lacks(a).Rects, (std::vector<TRect>{d2}));
+  pool.Released(a);
+  const int c = pool.Add(8, 8);
+  pool.Attached(c, {d3});
+  EXPECT_EQ(pool.Lacks(a).Rects, (std::vector<TRect>{d2, d3}));
+  EXPECT_EQ(pool.Lacks(b).Rects, (std::vector<TRect>{d3}));
+  EXPECT_TRUE(pool.Lacks(12345).Empty()) << "an unknown buffer";
+}
+
+TEST(BufferPool, ManyRectanglesLackedBecomeTheOneThatBoundsThem) {
+  TLack lack;
+  for (int i = 0; i < static_cast<int>(TLack::kMostRects); ++i) lack.Add(TRect{i, 0, i + 1, 1});
+  EXPECT_EQ(lack.Rects.size(), TLack::kMostRects);
+  lack.Add(TRect{20, 30, 21, 31});
+  EXPECT_EQ(lack.Rects, (std::vector<TRect>{TRect{0, 0, 21, 31}}));
+  lack.Add(TRect{5, 5, 5, 9});  // empty
+  EXPECT_EQ(lack.Rects.size(), 1u);
+  TLack whole{true, {}};
+  whole.Add(TRect{0, 0, 1, 1});
+  EXPECT_TRUE(whole.Rects.empty());
+}
+
+TEST(BufferPool, BuffersOfAnOldSizeAreDroppedFreeAtOnceHeldWhenReleased) {
+  TBufferPool pool;
+  const int a = pool.Add(10, 10);
+  const int b = pool.Add(10, 10);
+  pool.Attached(a, {TRect{0, 0, 10, 10}});
+  EXPECT_EQ(pool.Pick(20, 10), TBufferPool::kNew);
+  EXPECT_EQ(pool.TakeDropped(), (std::vector<int>{b})) << "free: dropped at once";
+  EXPECT_TRUE(pool.Held(a)) << "held: kept while the compositor reads it";
+  const int c = pool.Add(20, 10);
+  pool.Attached(c, {TRect{0, 0, 20, 10}});
+  pool.Released(a);
+  EXPECT_EQ(pool.TakeDropped(), (std::vector<int>{a}));
+  EXPECT_EQ(pool.Count(), 1);
+  // Two of the new size held and one of the old: the old one does not count.
+  EXPECT_EQ(pool.Pick(20, 10), TBufferPool::kNew);
+}
+
+// Every pixel of r in `to` is `value`, each client pixel a block.
+TEST(CopyLacking, CopiesTheLackingRectanglesAsBlocksAndNothingElse) {
+  for (const int scale : {1, 2, 3}) {
+    TBitmap form(7, 5);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 7; ++x) form.Row(y)[x] = static_cast<TPixel>(100 * y + x + 1);
+    // One window pixel short of the last column and row of blocks: those
+    // client pixels have no whole block and are not written.
+    TBitmap window(7 * scale - (scale > 1 ? 1 : 0), 5 * scale - (scale > 1 ? 1 : 0), 0xEEEEEE);
+    TLack lack;
+    lack.Add(TRect{1, 1, 3, 2});
+    lack.Add(TRect{5, 3, 9, 9});  // beyond the form: clipped
+    CopyLacking(form, lack, window, scale);
+    const int whole_w = window.Width() / scale;
+    const int whole_h = window.Height() / scale;
+    for (int y = 0; y < window.Height(); ++y) {
+      for (int x = 0; x < window.Width(); ++x) {
+        const int cx = x / scale;
+        const int cy = y / scale;
+        const bool lacking = (TRect{1, 1, 3, 2}.Contains(cx, cy) ||
+                              TRect{5, 3, 7, 5}.Contains(cx, cy)) &&
+                             cx < whole_w && cy < whole_h;
+        ASSERT_EQ(window.At(x, y), lacking ? form.At(cx, cy) : TPixel{0xEEEEEE})
+            << "scale " << scale << " at " << x << "," << y;
+      }
+    }
+    TBitmap fresh(7 * scale, 5 * scale, 0);
+    CopyLacking(form, TLack{true, {}}, fresh, scale);
+    for (int y = 0; y < fresh.Height(); ++y)
+      for (int x = 0; x < fresh.Width(); ++x)
+        ASSERT_EQ(fresh.At(x, y), form.At(x / scale, y / scale)) << "whole, scale " << scale;
+  }
+}
+
+// A form with pixels of its own that paints the rectangles it is told to
+// with values of a new generation, so that a stale pixel shows.
+class TPaintingSide : public TWindowSide {
+ public:
+  void Show(int w, int h) final { SetClientSize(w, h); }
+  void SetClientSize(int w, int h) final {
+    own_.Resize(w, h);
+    pending_.assign(1, own_.Bounds());
+  }
+  void Activate() final {}
+  void Deactivate() final {}
+  void MouseDown(TMouseButton, std::int64_t, std::int64_t) final {}
+  void MouseMove(std::int64_t, std::int64_t) final {}
+  void MouseUp(TMouseButton, std::int64_t, std::int64_t) final {}
+  void ReleaseButtonsUp(TShiftState, std::int64_t, std::int64_t) final {}
+  int SetButtonsDown(TShiftState, std::int64_t, std::int64_t) final { return 0; }
+  void SetFramebuffer(TBitmapView pixels) final { EXPECT_EQ(pixels.Width(), 0); }
+  bool HasPendingPaint() const final { return !pending_.empty(); }
+  std::vector<TRect> PaintPending() final {
+    ++generation_;
+    for (const TRect& r : pending_)
+      for (std::int64_t y = r.Top; y < r.Bottom; ++y)
+        for (std::int64_t x = r.Left; x < r.Right; ++x)
+          own_.Row(y)[x] = static_cast<TPixel>(generation_ << 16 | (y * own_.Width() + x));
+    std::vector<TRect> done;
+    done.swap(pending_);
+    return done;
+  }
+  TConstBitmapView Framebuffer() const final { return own_; }
+
+  void Damage(const TRect& r) { pending_.push_back(Intersect(r, own_.Bounds())); }
+
+ private:
+  TBitmap own_;
+  std::vector<TRect> pending_;
+  int generation_ = 0;
+};
+
+// How a compositor gives buffers back: at once (before the next frame), one
+// frame late (the usual: when the next buffer replaces it), two frames late,
+// at random, or never while a third is held.
+enum class TRelease { AtOnce, OneLate, TwoLate, Random };
+
+struct TRun {
+  const char* name;
+  TRelease release;
+  std::vector<int> scales;  // one frame's scale after another, cycled
+};
+
+TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
+  const TRun runs[] = {
+      {"released at once, scale 1", TRelease::AtOnce, {1}},
+      {"released one frame late, scale 1", TRelease::OneLate, {1}},
+      {"released one frame late, scale 2", TRelease::OneLate, {2}},
+      {"released two frames late, scale 1", TRelease::TwoLate, {1}},
+      {"released at random, scale 3", TRelease::Random, {3}},
+      {"released at random, the scale changing", TRelease::Random,
+       {1, 1, 1, 2, 2, 2, 2, 1, 3, 3}},
+  };
+  for (const TRun& run : runs) {
+    TPaintingSide side;
+    TPresenter presenter(side);
+    TBufferPool pool;
+    std::map<int, TBitmap> buffers;  // the compositor's view: by id
+    std::vector<int> held;           // in the order attached
+    std::mt19937 random(7);
+    const int width = 31;
+    const int height = 23;
+    presenter.SetPixels(TWindowPixels{});
+    side.Show(width, height);
+    int frames = 0;
+    int waits = 0;
+    for (int step = 0; step < 200; ++step) {
+      presenter.SetScale(run.scales[static_cast<std::size_t>(step) % run.scales.size()]);
+      const int n = presenter.Scale();
+      if (step > 0) {
+        std::uniform_int_distribution<int> at(-3, 33);
+        const int x = at(random);
+        const int y = at(random);
+        side.Damage(TRect{x, y, x + 1 + step % 7, y + 1 + step % 5});
+      }
+      int id = pool.Pick(width * n, height * n);
+      for (const int dropped : pool.TakeDropped()) {
+        ASSERT_EQ(std::count(held.begin(), held.end(), dropped), 0) << "a held buffer dropped";
+        buffers.erase(dropped);
+      }
+      if (id == TBufferPool::kNone) {
+        ++waits;
+        ASSERT_FALSE(held.empty());
+        pool.Released(held.front());
+        held.erase(held.begin());
+        id = pool.Pick(width * n, height * n);
+        ASSERT_NE(id, TBufferPool::kNone) << run.name;
+      }
+      if (id == TBufferPool::kNew) {
+        id = pool.Add(width * n, height * n);
+        // Garbage in a new buffer: whatever is not copied in shows.
+        buffers[id] = TBitmap(width * n, height * n, 0xBADBAD);
+      }
+      ASSERT_EQ(std::count(held.begin(), held.end(), id), 0)
+          << run.name << ": step " << step << " writes a held buffer";
+      TBitmap& buffer = buffers.at(id);
+      ASSERT_EQ(buffer.Width(), width * n);
+      const std::vector<TRect> damage = pool.Paint(id, side, presenter, buffer);
+      if (damage.empty()) continue;
+      ++frames;
+      held.push_back(id);
+      const TConstBitmapView form = side.Framebuffer();
+      for (int y = 0; y < buffer.Height(); ++y)
+        for (int x = 0; x < buffer.Width(); ++x)
+          ASSERT_EQ(buffer.At(x, y), form.At(x / n, y / n))
+              << run.name << ": frame at step " << step << ", buffer " << id << ", pixel " << x
+              << "," << y;
+      // The compositor gives buffers back.
+      const std::size_t keep = run.release == TRelease::AtOnce    ? 0
+                               : run.release == TRelease::OneLate ? 1
+                               : run.release == TRelease::TwoLate ? 2
+                                                                  : random() % 4;
+      while (held.size() > keep) {
+        pool.Released(held.front());
+        held.erase(held.begin());
+      }
+      for (const int dropped : pool.TakeDropped()) buffers.erase(dropped);
+      ASSERT_LE(pool.Count(), 2 * TBufferPool::kMostBuffers);
+    }
+    EXPECT_GT(frames, 100) << run.name;  // damage wholly outside paints nothing
+    if (run.release == TRelease::AtOnce) {
+      EXPECT_EQ(pool.Count(), 1) << run.name;
+    }
+    if (run.release == TRelease::OneLate && run.scales.size() == 1) {
+      EXPECT_EQ(pool.Count(), 2) << run.name;
+    }
+    if (run.release != TRelease::Random) {
+      EXPECT_EQ(waits, 0) << run.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ondavel::wayland
