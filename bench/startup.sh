@@ -20,7 +20,7 @@
 # scale SCALE, default 1) shows its output of the window's size in a window
 # of the Xvfb, and both programs run with SDL_VIDEODRIVER=wayland: ondavel
 # then shows its native Wayland window (shared memory, no OpenGL), which is
-# measured against wayland-floor (bench/wayland_floor.cpp), a bare window of
+# measured against wayland-floor (bench/wayland/wayland_floor.cpp), a bare window of
 # the same size in shared memory through libdecor, as ondavel's is; against
 # sdl-floor it is measured against SDL's Wayland window, whose texture is
 # SDL's only way to the screen there. The frame is seen on the Xvfb as on

@@ -217,21 +217,54 @@ def frames_of(debug_log):
     return attaches, moves, early
 
 
+class WestonCheck:
+    """One check's own weston: its out folder (emptied first), a work folder,
+    the program's log there, and weston started with the arguments given;
+    all stopped, closed and removed when the check ends, however it ends."""
+
+    def __init__(self, args, name, scale, size, log_name="ondavel.log", **weston_options):
+        self.out_dir = os.path.join(args.out_dir, name)
+        self.log_path = os.path.join(self.out_dir, log_name)
+        self._name = name
+        self._weston_args = (scale, size)
+        self._weston_options = weston_options
+        self.processes = Processes()
+        self.weston = None
+        self.log = None
+        self.workdir = None
+
+    def __enter__(self):
+        shutil.rmtree(self.out_dir, ignore_errors=True)
+        os.makedirs(self.out_dir)
+        self.workdir = tempfile.mkdtemp(prefix=f"ondavel-{self._name}-")
+        self.log = open(self.log_path, "wb")
+        try:
+            self.weston = Weston(self.processes, self.workdir, self.out_dir, *self._weston_args,
+                                 **self._weston_options)
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.processes.stop_all()
+        if self.weston is not None:
+            self.weston.close()
+        if not self.log.closed:
+            self.log.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+        return False
+
+
 def check_frame_pacing(args):
     """A drag of many small moves: each buffer after the first is attached
     only once the compositor has said the previous frame was shown (its
     frame callback), so a flood of moves is painted once a frame; and the
     window then shows what ondavel-render draws for the same moves."""
-    out_dir = os.path.join(args.out_dir, "frame-pacing")
-    shutil.rmtree(out_dir, ignore_errors=True)
-    os.makedirs(out_dir)
-    processes = Processes()
-    workdir = tempfile.mkdtemp(prefix="ondavel-frame-pacing-")
-    log_path = os.path.join(out_dir, "wayland-debug.log")
-    log = open(log_path, "wb")
-    weston = None
-    try:
-        weston = Weston(processes, workdir, out_dir, 1, OUTPUT_SIZE)
+    with WestonCheck(args, "frame-pacing", 1, OUTPUT_SIZE, log_name="wayland-debug.log") as check:
+        processes, weston, log = check.processes, check.weston, check.log
+        out_dir, workdir = check.out_dir, check.workdir
+        log_path = check.log_path
         program = processes.start([args.program], env=dict(weston.env, WAYLAND_DEBUG="1"),
                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
         window = WestonWindow(weston, program.pid)
@@ -260,29 +293,16 @@ def check_frame_pacing(args):
         print(f"[frame pacing] {moves_seen} moves, {attaches} frames, each after the previous "
               "one was shown", flush=True)
         return checker.comparisons
-    finally:
-        processes.stop_all()
-        if weston is not None:
-            weston.close()
-        if not log.closed:
-            log.close()
-        shutil.rmtree(workdir, ignore_errors=True)
 
 
 def check_without_decoration_plugin(args):
     """libdecor without a plugin to draw decorations (its plugin folder
     empty): the window shows undecorated, its first frame as ondavel-render
     draws it, and libdecor says so in a line of its own."""
-    out_dir = os.path.join(args.out_dir, "no-decoration-plugin")
-    shutil.rmtree(out_dir, ignore_errors=True)
-    os.makedirs(out_dir)
-    processes = Processes()
-    workdir = tempfile.mkdtemp(prefix="ondavel-no-plugin-")
-    log_path = os.path.join(out_dir, "ondavel.log")
-    log = open(log_path, "wb")
-    weston = None
-    try:
-        weston = Weston(processes, workdir, out_dir, 1, OUTPUT_SIZE)
+    with WestonCheck(args, "no-decoration-plugin", 1, OUTPUT_SIZE) as check:
+        processes, weston, log = check.processes, check.weston, check.log
+        out_dir, workdir = check.out_dir, check.workdir
+        log_path = check.log_path
         plugins = os.path.join(workdir, "no-plugins")
         os.makedirs(plugins)
         program = processes.start([args.program],
@@ -305,29 +325,16 @@ def check_without_decoration_plugin(args):
         print(f"[no decoration plugin] undecorated, first frame as the renderer's; libdecor says: "
               f"{said!r}", flush=True)
         return checker.comparisons
-    finally:
-        processes.stop_all()
-        if weston is not None:
-            weston.close()
-        if not log.closed:
-            log.close()
-        shutil.rmtree(workdir, ignore_errors=True)
 
 
 def check_two_outputs(args):
     """Outputs of scale 1 and 2 side by side: the window moved from one to
     the other and back shows its pixels as 1 x 1, then 2 x 2 blocks, then
     1 x 1 again, and a drag on the scale-2 output lands in client pixels."""
-    out_dir = os.path.join(args.out_dir, "two-outputs")
-    shutil.rmtree(out_dir, ignore_errors=True)
-    os.makedirs(out_dir)
-    processes = Processes()
-    workdir = tempfile.mkdtemp(prefix="ondavel-two-outputs-")
-    log = open(os.path.join(out_dir, "ondavel.log"), "wb")
-    weston = None
     size = (800, 700)
-    try:
-        weston = Weston(processes, workdir, out_dir, 1, size, second_scale=2)
+    with WestonCheck(args, "two-outputs", 1, size, second_scale=2) as check:
+        processes, weston, log = check.processes, check.weston, check.log
+        out_dir, workdir = check.out_dir, check.workdir
         program = processes.start([args.program], env=weston.env, stdin=subprocess.DEVNULL,
                                   stdout=log, stderr=subprocess.STDOUT)
         window = WestonWindow(weston, program.pid)
@@ -351,12 +358,6 @@ def check_two_outputs(args):
                   f"{', after a drag' if step == 1 else ''}", flush=True)
         processes.stop(program)
         return sum(c.comparisons for c in checkers.values())
-    finally:
-        processes.stop_all()
-        if weston is not None:
-            weston.close()
-        log.close()
-        shutil.rmtree(workdir, ignore_errors=True)
 
 
 def framed(weston, x_window):
@@ -379,15 +380,9 @@ def check_xwayland(args):
     itself; the client area's place is read with xwininfo on XWayland's
     display, which in weston's rootless XWayland is its place on the
     output."""
-    out_dir = os.path.join(args.out_dir, "xwayland")
-    shutil.rmtree(out_dir, ignore_errors=True)
-    os.makedirs(out_dir)
-    processes = Processes()
-    workdir = tempfile.mkdtemp(prefix="ondavel-xwayland-")
-    log = open(os.path.join(out_dir, "ondavel.log"), "wb")
-    weston = None
-    try:
-        weston = Weston(processes, workdir, out_dir, 1, OUTPUT_SIZE, xwayland=True)
+    with WestonCheck(args, "xwayland", 1, OUTPUT_SIZE, xwayland=True) as check:
+        processes, weston, log = check.processes, check.weston, check.log
+        out_dir, workdir = check.out_dir, check.workdir
         env = dict(weston.env, DISPLAY=weston.x_display)
         # With both displays and no driver chosen: the native window, not one
         # through XWayland.
@@ -436,12 +431,6 @@ def check_xwayland(args):
               flush=True)
         processes.stop(program)
         return checker.comparisons
-    finally:
-        processes.stop_all()
-        if weston is not None:
-            weston.close()
-        log.close()
-        shutil.rmtree(workdir, ignore_errors=True)
 
 
 def check_without_required_global(args):
@@ -449,15 +438,8 @@ def check_without_required_global(args):
     declines without a word, and SDL's X11 window opens where DISPLAY is set
     (here the Xvfb weston shows its output in); without DISPLAY, one line
     and exit code 1."""
-    out_dir = os.path.join(args.out_dir, "no-xdg-shell")
-    shutil.rmtree(out_dir, ignore_errors=True)
-    os.makedirs(out_dir)
-    processes = Processes()
-    workdir = tempfile.mkdtemp(prefix="ondavel-no-xdg-shell-")
-    log = open(os.path.join(out_dir, "ondavel.log"), "wb")
-    weston = None
-    try:
-        weston = Weston(processes, workdir, out_dir, 1, OUTPUT_SIZE, shell="fullscreen-shell.so")
+    with WestonCheck(args, "no-xdg-shell", 1, OUTPUT_SIZE, shell="fullscreen-shell.so") as check:
+        processes, weston, log, out_dir = check.processes, check.weston, check.log, check.out_dir
         env = {k: v for k, v in weston.env.items() if k != "DISPLAY"}
         done = subprocess.run([args.program], env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=EXIT_TIMEOUT)
@@ -477,12 +459,6 @@ def check_without_required_global(args):
         if said:
             raise AssertionError(f"the native window declined with words: {said!r}")
         print("[no xdg_wm_base, DISPLAY set] SDL's X11 window, nothing said", flush=True)
-    finally:
-        processes.stop_all()
-        if weston is not None:
-            weston.close()
-        log.close()
-        shutil.rmtree(workdir, ignore_errors=True)
 
 
 def check_without_compositor(program):
