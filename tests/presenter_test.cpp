@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "platform/color.h"
+#include "tests/support/side_without_input.h"
 
 namespace ondavel {
 namespace {
 
 // A window's side with pixels of its own: every client pixel a different
 // value, and the damage it reports the rectangles it is told to.
-class TFakeSide : public TWindowSide {
+class TFakeSide : public TSideWithoutInput {
  public:
   void Show(int w, int h) final { SetClientSize(w, h); }
   void SetClientSize(int w, int h) final {
@@ -26,13 +27,6 @@ class TFakeSide : public TWindowSide {
     height_ = h;
     Choose();
   }
-  void Activate() final {}
-  void Deactivate() final {}
-  void MouseDown(TMouseButton, std::int64_t, std::int64_t) final {}
-  void MouseMove(std::int64_t, std::int64_t) final {}
-  void MouseUp(TMouseButton, std::int64_t, std::int64_t) final {}
-  void ReleaseButtonsUp(TShiftState, std::int64_t, std::int64_t) final {}
-  int SetButtonsDown(TShiftState, std::int64_t, std::int64_t) final { return 0; }
   void SetFramebuffer(TBitmapView pixels) final {
     pushed_ = pixels;
     Choose();

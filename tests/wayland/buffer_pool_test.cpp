@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/side_without_input.h"
+
 namespace ondavel::wayland {
 namespace {
 
@@ -144,20 +146,13 @@ TEST(CopyLacking, CopiesTheLackingRectanglesAsBlocksAndNothingElse) {
 
 // A form with pixels of its own that paints the rectangles it is told to
 // with values of a new generation, so that a stale pixel shows.
-class TPaintingSide : public TWindowSide {
+class TPaintingSide : public TSideWithoutInput {
  public:
   void Show(int w, int h) final { SetClientSize(w, h); }
   void SetClientSize(int w, int h) final {
     own_.Resize(w, h);
     pending_.assign(1, own_.Bounds());
   }
-  void Activate() final {}
-  void Deactivate() final {}
-  void MouseDown(TMouseButton, std::int64_t, std::int64_t) final {}
-  void MouseMove(std::int64_t, std::int64_t) final {}
-  void MouseUp(TMouseButton, std::int64_t, std::int64_t) final {}
-  void ReleaseButtonsUp(TShiftState, std::int64_t, std::int64_t) final {}
-  int SetButtonsDown(TShiftState, std::int64_t, std::int64_t) final { return 0; }
   void SetFramebuffer(TBitmapView pixels) final { EXPECT_EQ(pixels.Width(), 0); }
   bool HasPendingPaint() const final { return !pending_.empty(); }
   std::vector<TRect> PaintPending() final {
