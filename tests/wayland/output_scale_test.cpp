@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,25 @@ TEST(OutputScales, FollowTheOutputsTheSurfaceIsOn) {
       Apply(scales, step.event);
       EXPECT_EQ(scales.Scale(), step.scale) << c.name << ": after " << step.event;
     }
+  }
+}
+
+TEST(OutputScales, ABufferTooLargeForAPoolLowersTheScale) {
+  // (the outputs' scale, client width, height) -> the buffer's scale: its
+  // bytes (4 a pixel) at most 2^31 - 1.
+  const struct {
+    int scale, width, height, fitting;
+  } cases[] = {
+      {1, 558, 630, 1},    {2, 558, 630, 2},     {16, 558, 630, 16},
+      {5, 7680, 4320, 4},  // 3.3 GB at 5, 2.1 GB at 4
+      {16, 8192, 8192, 2}, {1, 8192, 8192, 1},   {3, 0, 0, 3},
+      {0, 558, 630, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FittingBufferScale(c.scale, c.width, c.height), c.fitting)
+        << c.scale << " at " << c.width << "x" << c.height;
+    const std::int64_t bytes = std::int64_t{c.width} * c.height * c.fitting * c.fitting * 4;
+    EXPECT_LE(bytes, std::numeric_limits<std::int32_t>::max());
   }
 }
 

@@ -64,6 +64,11 @@ TEST(ToplevelState, ConfiguresAsTheFormsEvents) {
        {{std::nullopt, true}, {TClientSize{300, 200}, false}},
        {"Show 558x630", "SetClientSize 300x200", "Deactivate"},
        {true, true}},
+      {"a huge output's fullscreen: each side kept to the largest the window takes",
+       {{std::nullopt, true}, {TClientSize{100000, 100000}, std::nullopt},
+        {TClientSize{9000, 300}, std::nullopt}},
+       {"Show 558x630", "SetClientSize 8192x8192", "SetClientSize 8192x300"},
+       {true, true, true}},
   };
   for (const TCase& c : cases) {
     TRecordingSide side;

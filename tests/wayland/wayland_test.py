@@ -34,9 +34,11 @@ Its shared modules are in tests/support/, which must be on PYTHONPATH
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.dont_write_bytecode = True
@@ -462,18 +464,43 @@ def check_without_required_global(args):
 
 
 def check_without_compositor(program):
-    """WAYLAND_DISPLAY names a compositor that is not there, and there is
-    no X display: one line, exit code 1."""
+    """WAYLAND_DISPLAY names no compositor that could show the window, and
+    there is no X display: in each case the native window declines without
+    a word, and the one line is the X11 window's, exit code 1. The cases: no
+    socket at all; a socket path too long for an address (libwayland would
+    say so itself); a socket whose other end hangs up at once."""
     with tempfile.TemporaryDirectory(prefix="ondavel-wayland-runtime-") as runtime_dir:
-        env = client_environment(None)
-        env.update(XDG_RUNTIME_DIR=runtime_dir, WAYLAND_DISPLAY="wayland-absent")
-        done = subprocess.run([program], env=env, stdin=subprocess.DEVNULL, capture_output=True,
-                              text=True, timeout=EXIT_TIMEOUT)
-        lines = done.stderr.splitlines()
-        if done.returncode != 1 or len(lines) != 1 or done.stdout:
-            raise AssertionError(f"without a compositor: exit code {done.returncode}, "
-                                 f"stdout {done.stdout!r}, stderr {done.stderr!r}")
-        print(f"[no compositor, no X display] exit code 1, stderr: {lines[0]}", flush=True)
+        hang_up = os.path.join(runtime_dir, "hangs-up")
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        server.bind(hang_up)
+        server.listen(8)
+
+        def hang_up_on_each():
+            while True:
+                try:
+                    connection, _ = server.accept()
+                except OSError:
+                    return
+                connection.close()
+
+        threading.Thread(target=hang_up_on_each, daemon=True).start()
+        cases = (("no socket", "wayland-absent"),
+                 ("a path too long for a socket", "w" * 200),
+                 ("a socket that hangs up", hang_up))
+        try:
+            for what, name in cases:
+                env = client_environment(None)
+                env.update(XDG_RUNTIME_DIR=runtime_dir, WAYLAND_DISPLAY=name)
+                done = subprocess.run([program], env=env, stdin=subprocess.DEVNULL,
+                                      capture_output=True, text=True, timeout=EXIT_TIMEOUT)
+                lines = done.stderr.splitlines()
+                if (done.returncode != 1 or len(lines) != 1 or done.stdout
+                        or "DISPLAY is unset" not in lines[0]):
+                    raise AssertionError(f"{what}, no X display: exit code {done.returncode}, "
+                                         f"stdout {done.stdout!r}, stderr {done.stderr!r}")
+                print(f"[{what}, no X display] exit code 1, stderr: {lines[0]}", flush=True)
+        finally:
+            server.close()
 
 
 def main():

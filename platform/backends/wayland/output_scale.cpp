@@ -1,10 +1,19 @@
 #include "platform/backends/wayland/output_scale.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "platform/desktop_scale.h"
 
 namespace ondavel::wayland {
+
+int FittingBufferScale(int scale, int client_width, int client_height) {
+  const std::int64_t pixels = std::int64_t{std::max(client_width, 1)} * std::max(client_height, 1);
+  int n = std::max(scale, 1);
+  while (n > 1 && pixels * n * n * 4 > std::numeric_limits<std::int32_t>::max()) --n;
+  return n;
+}
 
 TOutputScales::TOutput* TOutputScales::Find(std::uint32_t output) {
   for (TOutput& o : outputs_)

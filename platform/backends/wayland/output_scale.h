@@ -11,6 +11,12 @@
 
 namespace ondavel::wayland {
 
+// The largest scale, at most `scale` and at least 1, at which the window's
+// buffer (the client size times the scale each way, 4 bytes a pixel) fits
+// a wl_shm pool, at most 2^31 - 1 bytes: a window too large for it at its
+// outputs' scale is shown at a lower one, which the compositor enlarges.
+int FittingBufferScale(int scale, int client_width, int client_height);
+
 class TOutputScales {
  public:
   // An output appeared (scale 1 until it says otherwise), or said its scale.

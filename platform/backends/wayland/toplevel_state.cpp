@@ -8,8 +8,8 @@ bool TToplevelState::Configure(std::optional<TClientSize> size, std::optional<bo
   TClientSize next = size_;
   if (size && size->Width > 0) next.Width = size->Width;
   if (size && size->Height > 0) next.Height = size->Height;
-  next.Width = std::max(next.Width, 1);
-  next.Height = std::max(next.Height, 1);
+  next.Width = std::clamp(next.Width, 1, kLargestSide);
+  next.Height = std::clamp(next.Height, 1, kLargestSide);
   const bool resized = next.Width != size_.Width || next.Height != size_.Height;
   size_ = next;
   if (!shown_) {

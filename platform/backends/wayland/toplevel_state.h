@@ -2,7 +2,10 @@
 // the first one shows it (its size, then the first activation, before any
 // paint), later ones a new client size and the window's activation as it
 // changes. A size of 0 in either direction leaves that side to the window:
-// it keeps what it has (at first, the size the form asks for).
+// it keeps what it has (at first, the size the form asks for). A side asked
+// longer than kLargestSide is kept to it, as xdg-shell lets a window be
+// smaller than its configure (a fullscreen window on a huge output): the
+// form's pixels stay of a size a machine can hold.
 #pragma once
 
 #include <optional>
@@ -10,6 +13,8 @@
 #include "platform/backend.h"
 
 namespace ondavel::wayland {
+
+constexpr int kLargestSide = 8192;
 
 struct TClientSize {
   int Width = 0;

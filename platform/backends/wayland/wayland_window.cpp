@@ -13,11 +13,13 @@
 
 #include <libdecor.h>
 #include <poll.h>
+#include <sys/un.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 #include <xdg-shell-client-protocol.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +54,10 @@ void (*g_decor_error)(TWaylandWindow*, const char*) = nullptr;
 bool X11AskedFor() {
   const char* drivers = std::getenv("SDL_VIDEODRIVER");
   if (!drivers) return false;
-  const std::string list = std::string(",") + drivers + ",";
+  std::string list = std::string(",") + drivers + ",";
+  // As SDL reads the names: in any case.
+  std::transform(list.begin(), list.end(), list.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return list.find(",x11,") != std::string::npos;
 }
 
@@ -115,6 +120,10 @@ TOpenResult TWaylandWindow::Open() {
   const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
   if (!name || !*name || X11AskedFor()) return TOpenResult::Declined;
   if (name[0] != '/' && (!runtime_dir || !*runtime_dir)) return TOpenResult::Declined;
+  // libwayland prints a line of its own for a socket path too long for an
+  // address: none is there to connect to.
+  const std::string path = name[0] == '/' ? name : std::string(runtime_dir) + "/" + name;
+  if (path.size() + 1 > sizeof(sockaddr_un::sun_path)) return TOpenResult::Declined;
   display_ = wl_display_connect(nullptr);
   if (!display_) return TOpenResult::Declined;
 
@@ -124,10 +133,9 @@ TOpenResult TWaylandWindow::Open() {
   // The globals. What those bound say of themselves (the outputs' scales,
   // the seats' capabilities) comes before the first configure, which is
   // awaited below.
-  if (wl_display_roundtrip(display_) < 0) {
-    Lost();
-    return TOpenResult::Failed;
-  }
+  // A socket that is no compositor's, or one that hangs up at once: none
+  // to show the window on, and nothing of the form touched yet.
+  if (wl_display_roundtrip(display_) < 0) return TOpenResult::Declined;
   if (!compositor_ || !shm_ || !has_wm_base_) return TOpenResult::Declined;
   // The form paints into pixels of its own, which are copied into the
   // buffer attached next: a buffer the compositor holds is never written.
@@ -207,6 +215,9 @@ TOpenResult TWaylandWindow::Fail(const std::string& what) {
 }
 
 bool TWaylandWindow::Dispatch(bool block) {
+  // A connection already in error is not read again (libdecor would wait on
+  // it for ever).
+  if (wl_display_get_error(display_) != 0) return false;
   if (block && wl_display_prepare_read(display_) == 0) {
     // Nothing queued: sleep until the compositor sends something, or until
     // what could not be sent yet can be.
@@ -467,7 +478,16 @@ void TWaylandWindow::Commit(libdecor_frame*, void* data) {
   wl_surface_commit(static_cast<TWaylandWindow*>(data)->surface_);
 }
 
-void TWaylandWindow::FollowScale() { presenter_.SetScale(scales_.Scale()); }
+void TWaylandWindow::FollowScale() {
+  // A compositor without wl_surface.set_buffer_scale takes every buffer at
+  // scale 1.
+  if (compositor_version_ < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+    presenter_.SetScale(1);
+    return;
+  }
+  const TClientSize size = toplevel_.Size();
+  presenter_.SetScale(FittingBufferScale(scales_.Scale(), size.Width, size.Height));
+}
 
 bool TWaylandWindow::WaitsForCompositor() {
   if (frame_callback_) return true;
