@@ -25,7 +25,9 @@ import subprocess
 import sys
 import tempfile
 
-PROGRAMS = ("usr/bin/ondavel", "usr/bin/ondavel-render")
+# The programs and the window's module that the program loads (its SDL
+# window): what dpkg-shlibdeps reads the dependencies from.
+PROGRAMS = ("usr/bin/ondavel", "usr/bin/ondavel-render", "usr/lib/ondavel/ondavel-backend-sdl.so")
 
 
 def must(argv, **kwargs):

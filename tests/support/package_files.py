@@ -8,6 +8,8 @@ ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 EXPECTED_FILES = {
     "usr/bin/ondavel",
     "usr/bin/ondavel-render",
+    # The SDL window, loaded only where the native Wayland window does not open.
+    "usr/lib/ondavel/ondavel-backend-sdl.so",
     f"usr/share/applications/{APP_ID}.desktop",
     f"usr/share/metainfo/{APP_ID}.metainfo.xml",
     "usr/share/man/man1/ondavel.1.gz",
