@@ -20,6 +20,7 @@ Its shared modules are in tests/support/, which must be on PYTHONPATH
 (ctest puts it there).
 """
 
+import contextlib
 import os
 import shutil
 import subprocess
@@ -59,18 +60,39 @@ class WineRun(ScreenRun):
         super().close_desktop()
 
 
-def high_dpi(args, out_dir, workdir):
-    """At 192 dpi, without a window manager (wine frames the window)."""
+@contextlib.contextmanager
+def wine_desktop(out_dir, workdir, prefix_name, screen_size=None, dpi=None,
+                 window_manager=False):
+    """A private Xvfb (of this size) with a copy of the warm wine prefix (at
+    this LogPixels), openbox if asked, and the program's log in out_dir
+    (emptied first): (processes, env, xserver, log). All of it stopped and
+    closed when the case ends, however it ends."""
     from processes import Processes
     shutil.rmtree(out_dir, ignore_errors=True)
     os.makedirs(out_dir)
-    prefix = wine.copy_prefix(os.path.join(workdir, "prefix-192"))
+    prefix = wine.copy_prefix(os.path.join(workdir, prefix_name))
     processes = Processes()
-    xserver = XServer(processes, workdir, out_dir, screen_size=HIGH_DPI_SCREEN)
+    sized = {"screen_size": screen_size} if screen_size else {}
+    xserver = XServer(processes, workdir, out_dir, **sized)
     env = wine.environment(xserver.env, prefix)
     log = open(os.path.join(out_dir, "ondavel.log"), "wb")
     try:
-        set_log_pixels(env, 192)
+        if dpi is not None:
+            set_log_pixels(env, dpi)
+        if window_manager:
+            xserver.start_window_manager(out_dir)
+        yield processes, env, xserver, log
+    finally:
+        wine.stop_server(env)
+        processes.stop_all()
+        xserver.close()
+        log.close()
+
+
+def high_dpi(args, out_dir, workdir):
+    """At 192 dpi, without a window manager (wine frames the window)."""
+    with wine_desktop(out_dir, workdir, "prefix-192", HIGH_DPI_SCREEN, dpi=192) as (
+            processes, env, xserver, log):
         program = processes.start([wine.WINE, args.program], env=env, stdin=subprocess.DEVNULL,
                                   stdout=log, stderr=subprocess.STDOUT)
         window = XWindow(env, find_window(env, program, WINDOW_TIMEOUT))
@@ -110,11 +132,6 @@ def high_dpi(args, out_dir, workdir):
         print("[wine 192 dpi] window 1001x901: client 500x450 doubled, the last column and row "
               "in the face colour", flush=True)
         return checker.comparisons
-    finally:
-        wine.stop_server(env)
-        processes.stop_all()
-        xserver.close()
-        log.close()
 
 
 def set_log_pixels(env, dpi):
@@ -128,18 +145,9 @@ def fits(args, out_dir, workdir, screen, dpi, scale):
     """Opened under openbox on this screen at this DPI: at this scale, the
     window and its frame whole on the screen, the first frame as
     ondavel-render draws it."""
-    from processes import Processes
-    shutil.rmtree(out_dir, ignore_errors=True)
-    os.makedirs(out_dir)
-    prefix = wine.copy_prefix(os.path.join(workdir, f"prefix-fit-{dpi}"))
-    processes = Processes()
-    xserver = XServer(processes, workdir, out_dir, screen_size=screen)
-    env = wine.environment(xserver.env, prefix)
-    log = open(os.path.join(out_dir, "ondavel.log"), "wb")
     label = f"[wine {screen[0]}x{screen[1]} at {dpi} dpi]"
-    try:
-        set_log_pixels(env, dpi)
-        xserver.start_window_manager(out_dir)
+    with wine_desktop(out_dir, workdir, f"prefix-fit-{dpi}", screen, dpi=dpi,
+                      window_manager=True) as (processes, env, xserver, log):
         program = processes.start([wine.WINE, args.program], env=env, stdin=subprocess.DEVNULL,
                                   stdout=log, stderr=subprocess.STDOUT)
         window = XWindow(env, find_window(env, program, WINDOW_TIMEOUT))
@@ -163,27 +171,14 @@ def fits(args, out_dir, workdir, screen, dpi, scale):
         print(f"{label} scale {scale}: {geometry}, its frame {outer} whole on the screen",
               flush=True)
         return checker.comparisons
-    finally:
-        wine.stop_server(env)
-        processes.stop_all()
-        xserver.close()
-        log.close()
 
 
 def launched_maximised(args, out_dir, workdir):
     """Started as a shortcut set to "Run: Maximised" starts it: the show
     state the launcher gives reaches the window."""
-    from processes import Processes
-    shutil.rmtree(out_dir, ignore_errors=True)
-    os.makedirs(out_dir)
-    prefix = wine.copy_prefix(os.path.join(workdir, "prefix-max"))
-    processes = Processes()
-    xserver = XServer(processes, workdir, out_dir)
-    env = wine.environment(xserver.env, prefix)
-    log = open(os.path.join(out_dir, "ondavel.log"), "wb")
     label = "[wine start /max]"
-    try:
-        xserver.start_window_manager(out_dir)
+    with wine_desktop(out_dir, workdir, "prefix-max", window_manager=True) as (
+            processes, env, xserver, log):
         launcher = processes.start([wine.WINE, "start", "/wait", "/max", "/unix", args.program],
                                    env=env, stdin=subprocess.DEVNULL, stdout=log,
                                    stderr=subprocess.STDOUT)
@@ -199,11 +194,6 @@ def launched_maximised(args, out_dir, workdir):
                       Renderer(args.render, workdir).render(CLIENT, script), script)
         print(f"{label} maximised: {geometry}", flush=True)
         return checker.comparisons
-    finally:
-        wine.stop_server(env)
-        processes.stop_all()
-        xserver.close()
-        log.close()
 
 
 def main():
