@@ -332,6 +332,7 @@ void TWaylandWindow::SeatCapabilities(void* data, wl_seat* seat, std::uint32_t c
     wl_pointer_add_listener(entry->Pointer, &listener, entry);
   } else if (!has_pointer && entry->Pointer) {
     entry->Input->Leave();
+    entry->CursorAwaited = false;
     if (wl_pointer_get_version(entry->Pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) {
       wl_pointer_release(entry->Pointer);
     } else {
@@ -347,16 +348,42 @@ void TWaylandWindow::PointerEnter(void* data, wl_pointer* pointer, std::uint32_t
   auto* seat = static_cast<TSeat*>(data);
   const bool own = surface && surface == seat->Window->surface_;
   seat->Input->Enter(own, x, y);
-  if (own) seat->Window->SetCursor(pointer, serial);
+  seat->CursorAwaited = false;
+  if (!own) return;
+  // Loading the cursor theme reads every cursor it has (tens of
+  // milliseconds): not while the compositor is showing the first frame.
+  if (seat->Window->first_frame_shown_) {
+    seat->Window->SetCursor(pointer, serial);
+  } else {
+    seat->CursorAwaited = true;
+    seat->EnterSerial = serial;
+  }
 }
 
 void TWaylandWindow::PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
-  static_cast<TSeat*>(data)->Input->Leave();
+  auto* seat = static_cast<TSeat*>(data);
+  seat->CursorAwaited = false;
+  seat->Input->Leave();
 }
 
-void TWaylandWindow::PointerMotion(void* data, wl_pointer*, std::uint32_t, std::int32_t x,
-                                   std::int32_t y) {
-  static_cast<TSeat*>(data)->Input->Motion(x, y);
+void TWaylandWindow::SetAwaitedCursors() {
+  for (const auto& seat : seats_) {
+    if (!seat->CursorAwaited || !seat->Pointer) continue;
+    seat->CursorAwaited = false;
+    SetCursor(seat->Pointer, seat->EnterSerial);
+  }
+}
+
+void TWaylandWindow::PointerMotion(void* data, wl_pointer* pointer, std::uint32_t,
+                                   std::int32_t x, std::int32_t y) {
+  auto* seat = static_cast<TSeat*>(data);
+  // A compositor that holds back frame callbacks keeps no moving pointer
+  // without its arrow.
+  if (seat->CursorAwaited) {
+    seat->CursorAwaited = false;
+    seat->Window->SetCursor(pointer, seat->EnterSerial);
+  }
+  seat->Input->Motion(x, y);
 }
 
 void TWaylandWindow::PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t,
@@ -509,6 +536,10 @@ void TWaylandWindow::FrameDone(void* data, wl_callback* callback, std::uint32_t)
   auto* self = static_cast<TWaylandWindow*>(data);
   wl_callback_destroy(callback);
   if (self->frame_callback_ == callback) self->frame_callback_ = nullptr;
+  if (!self->first_frame_shown_) {
+    self->first_frame_shown_ = true;
+    self->SetAwaitedCursors();
+  }
 }
 
 void TWaylandWindow::DestroyDropped() {

@@ -50,6 +50,10 @@ class TWaylandWindow {
     std::uint32_t Name = 0;  // the registry's
     wl_pointer* Pointer = nullptr;
     std::unique_ptr<TPointerInput> Input;
+    // An entry into the window before its first frame was shown, whose
+    // cursor is set once it has been (SetCursor takes its serial).
+    bool CursorAwaited = false;
+    std::uint32_t EnterSerial = 0;
   };
   struct TOutput {
     TWaylandWindow* Window = nullptr;
@@ -90,6 +94,8 @@ class TWaylandWindow {
   void AddOutput(wl_output* output, std::uint32_t name);
   TOutput* FindOutput(wl_output* output);
   void SetCursor(wl_pointer* pointer, std::uint32_t serial);
+  // Sets the cursors awaited since an entry before the first frame showed.
+  void SetAwaitedCursors();
   // Waits (block) or not for the compositor, and handles what it sent;
   // false once the connection failed.
   bool Dispatch(bool block);
@@ -130,6 +136,7 @@ class TWaylandWindow {
   wl_surface* cursor_surface_ = nullptr;
   wl_cursor_theme* cursor_theme_ = nullptr;
   int cursor_scale_ = 0;  // the scale the theme was loaded at
+  bool first_frame_shown_ = false;  // the first frame's callback came
 
   bool closed_ = false;  // the close button, or the compositor asked
   bool failed_ = false;  // said on standard error already
