@@ -42,6 +42,7 @@ void TPresenter::SetPixels(const TWindowPixels& pixels) {
 const TPresentation& TPresenter::Present(const TWindowPixels& pixels) {
   std::vector<TRect> damage = side_.PaintPending();
   const TConstBitmapView fb = side_.Framebuffer();
+  presented_.Painted = damage;
   presented_.Rects.clear();
   presented_.Whole = present_all_;
   if (present_all_) {

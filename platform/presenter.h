@@ -43,11 +43,13 @@ using TRowConversion = std::function<void(const TPixel* from, void* to, int coun
 // window pixel lies in, also left of or above the window (under capture).
 std::int64_t WindowToClient(std::int64_t window_pixels, int scale);
 
-// What one Present wrote: the window rectangles to flush, and whether the
-// whole window was presented again.
+// What one Present wrote: the window rectangles to flush, whether the
+// whole window was presented again, and the client rectangles the form
+// painted (fewer than flushed when the whole window was).
 struct TPresentation {
   std::vector<TRect> Rects;
   bool Whole = false;
+  std::vector<TRect> Painted;
 };
 
 class TPresenter {

@@ -31,6 +31,7 @@ class TFakeSide : public TSideWithoutInput {
     pushed_ = pixels;
     Choose();
   }
+  void MoveFramebuffer(TBitmapView) final { ADD_FAILURE() << "the presenter moves no pixels"; }
   bool HasPendingPaint() const final { return !pending_.empty(); }
   std::vector<TRect> PaintPending() final {
     for (const TRect& r : pending_)
@@ -187,6 +188,7 @@ TEST_P(PresenterTable, ADamagedRectangleChangesItsBlocksAlone) {
   EXPECT_FALSE(shown.Whole);
   ASSERT_EQ(shown.Rects.size(), 1u);
   EXPECT_EQ(shown.Rects[0], presenter.ToWindow(damage));
+  EXPECT_EQ(shown.Painted, std::vector<TRect>{damage});
   for (int y = 0; y < window_h; ++y) {
     for (int x = 0; x < window_w; ++x) {
       const bool inside = x >= c.scale && x < (c.client_w - 1) * c.scale && y >= c.scale &&
@@ -196,6 +198,13 @@ TEST_P(PresenterTable, ADamagedRectangleChangesItsBlocksAlone) {
       ASSERT_EQ(window.At(x, y), want) << "window pixel " << x << "," << y;
     }
   }
+
+  // Presented whole again: all flushed, and still only the damage painted.
+  side.Damage(damage);
+  presenter.PresentAll();
+  const TPresentation& again = presenter.Present(window.Pixels());
+  EXPECT_TRUE(again.Whole);
+  EXPECT_EQ(again.Painted, std::vector<TRect>{damage});
 }
 
 TEST_P(PresenterTable, EachRowGoesThroughTheBackendsConversion) {

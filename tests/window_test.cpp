@@ -208,5 +208,36 @@ TEST(Window, PaintHandlersIgnoreASenderThatIsNotADrawingArea) {
   EXPECT_EQ(Difference(before, ToPicture(w.Finish())), "");
 }
 
+// A backend hands the window pixels to paint into: handed over, they are
+// repainted whole; moved to (a copy of the picture, as a buffer brought up
+// to date), they are painted on and nothing is repainted; moved to with
+// another size, they count as handed over.
+TEST(Window, PixelsHandedOverAreRepaintedWholeAndPixelsMovedToAreNot) {
+  TRenderedWindow w(kDefaultClientWidth, kDefaultClientHeight);
+  TForm1& f = w.Form();
+  const Picture first = ToPicture(w.Finish());
+  TBitmap handed(first.width, first.height, 0xBADBAD);
+  f.SetFramebuffer(handed);
+  ASSERT_TRUE(f.HasPendingPaint());
+  f.PaintPending();
+  EXPECT_EQ(Difference(first, ToPicture(handed.View())), "");
+
+  TBitmap moved = handed;
+  f.MoveFramebuffer(moved);
+  EXPECT_FALSE(f.HasPendingPaint());
+  EXPECT_EQ(f.Framebuffer().Row(0), moved.Row(0));
+  f.SetHarmonic(3, {2.0, 0.5});
+  f.PaintPending();
+  EXPECT_EQ(Difference(first, ToPicture(handed.View())), "") << "pixels moved from are left";
+  TRenderedWindow fresh(kDefaultClientWidth, kDefaultClientHeight);
+  fresh.Form().SetHarmonic(3, {2.0, 0.5});
+  EXPECT_EQ(Difference(ToPicture(fresh.Finish()), ToPicture(moved.View())), "");
+
+  TBitmap narrower(first.width - 1, first.height, 0);
+  f.MoveFramebuffer(narrower);
+  EXPECT_NE(f.Framebuffer().Row(0), narrower.Row(0)) << "not the client area's size";
+  EXPECT_TRUE(f.HasPendingPaint());
+}
+
 }  // namespace
 }  // namespace ondavel

@@ -3,10 +3,12 @@
 //  - WaylandDragFrame: through the window's buffer pool (platform/backends/
 //    wayland/buffer_pool.h) into two buffers taking turns, as when the
 //    compositor releases a buffer once the next one is attached: each
-//    frame first brings its buffer up to date with what was painted into
-//    the other one, then paints and copies the move's damage.
+//    frame paints the move into its buffer (at scale 1 straight into it, at
+//    scale 2 into the form's pixels, copied in as blocks), then copies in
+//    what else was painted into the other buffer since.
 //  - reference: the same move presented into one buffer that is always
-//    up to date (a window whose pixels are never held).
+//    up to date (a window whose pixels are never held), painted into
+//    straight at scale 1 as the X11 and Windows windows are.
 // The counter frame/one_buffer is the cost of never writing a held buffer.
 #include <benchmark/benchmark.h>
 
@@ -56,10 +58,10 @@ void BM_WaylandDragFrame(benchmark::State& state) {
   TDragged single;
   TPresenter single_presenter(single.form);
   single_presenter.SetScale(n);
-  single_presenter.SetPixels(TWindowPixels{});
   TBitmap one(width, height);
   const TWindowPixels one_pixels{one.Row(0), width, height,
-                                 static_cast<std::ptrdiff_t>(width) * 4, 4, false};
+                                 static_cast<std::ptrdiff_t>(width) * 4, 4, true};
+  single_presenter.SetPixels(one_pixels);
   single_presenter.Present(one_pixels);
 
   auto frame = [&] {

@@ -80,6 +80,15 @@ void TForm::SetFramebuffer(TBitmapView pixels) {
   ChooseFramebuffer();
 }
 
+void TForm::MoveFramebuffer(TBitmapView pixels) {
+  if (pixels.Width() != Width() || pixels.Height() != Height()) {
+    SetFramebuffer(pixels);
+    return;
+  }
+  pushed_ = pixels;
+  framebuffer_ = pixels;
+}
+
 void TForm::ChooseFramebuffer() {
   // Painting relies on the framebuffer being exactly the client area.
   if (pushed_.Width() == Width() && pushed_.Height() == Height()) {

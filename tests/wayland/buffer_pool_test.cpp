@@ -20,7 +20,72 @@
 namespace ondavel::wayland {
 namespace {
 
+// A form that paints the rectangles it is told to with values of a new
+// generation, so that a stale pixel shows, into the pixels it is handed
+// while they have its size (repainting whole on SetFramebuffer, not on
+// MoveFramebuffer), else into pixels of its own, as the form does. What it
+// painted is kept apart too: the picture every buffer attached must show.
+class TPaintingSide : public TSideWithoutInput {
+ public:
+  void Show(int w, int h) final { SetClientSize(w, h); }
+  void SetClientSize(int w, int h) final {
+    own_.Resize(w, h);
+    picture_.Resize(w, h);
+    Choose();
+  }
+  void SetFramebuffer(TBitmapView pixels) final {
+    pushed_ = pixels;
+    if (pixels.Width() > 0) ++handed_whole_;
+    Choose();
+  }
+  void MoveFramebuffer(TBitmapView pixels) final {
+    if (pixels.Width() != own_.Width() || pixels.Height() != own_.Height()) {
+      SetFramebuffer(pixels);
+      return;
+    }
+    pushed_ = pixels;
+    fb_ = pixels;
+  }
+  bool HasPendingPaint() const final { return !pending_.empty(); }
+  std::vector<TRect> PaintPending() final {
+    ++generation_;
+    if (fb_.Row(0) == own_.Row(0)) ++painted_own_;
+    for (const TRect& r : pending_)
+      for (std::int64_t y = r.Top; y < r.Bottom; ++y)
+        for (std::int64_t x = r.Left; x < r.Right; ++x)
+          fb_.Row(y)[x] = picture_.Row(y)[x] =
+              static_cast<TPixel>(generation_ << 16 | (y * own_.Width() + x));
+    std::vector<TRect> done;
+    done.swap(pending_);
+    return done;
+  }
+  TConstBitmapView Framebuffer() const final { return fb_; }
+
+  void Damage(const TRect& r) { pending_.push_back(Intersect(r, own_.Bounds())); }
+  const TBitmap& Picture() const { return picture_; }
+  // How often it was handed pixels to repaint whole, and painted its own.
+  int HandedWhole() const { return handed_whole_; }
+  int PaintedOwn() const { return painted_own_; }
+
+ private:
+  void Choose() {
+    const bool fits = pushed_.Width() == own_.Width() && pushed_.Height() == own_.Height();
+    fb_ = fits ? pushed_ : own_.View();
+    pending_.assign(1, own_.Bounds());
+  }
+
+  TBitmap own_;
+  TBitmap picture_;
+  TBitmapView pushed_;
+  TBitmapView fb_;
+  std::vector<TRect> pending_;
+  int generation_ = 0;
+  int handed_whole_ = 0;
+  int painted_own_ = 0;
+};
+
 TEST(BufferPool, TwoBuffersTakeTurnsAThirdWhileBothAreHeldThenItWaits) {
+  TPaintingSide side;
   TBufferPool pool;
   ASSERT_EQ(pool.Pick(10, 10), TBufferPool::kNew);
   const int a = pool.Add(10, 10);
@@ -42,7 +107,7 @@ TEST(BufferPool, TwoBuffersTakeTurnsAThirdWhileBothAreHeldThenItWaits) {
   EXPECT_EQ(pool.Count(), 3);
   pool.Released(b);
   EXPECT_EQ(pool.Pick(10, 10), b);
-  EXPECT_TRUE(pool.TakeDropped().empty());
+  EXPECT_TRUE(pool.TakeDropped(side).empty());
 }
 
 TEST(BufferPool, TheFreeBufferAttachedLastIsTakenFirst) {
@@ -94,17 +159,18 @@ TEST(BufferPool, ManyRectanglesLackedBecomeTheOneThatBoundsThem) {
 }
 
 TEST(BufferPool, BuffersOfAnOldSizeAreDroppedFreeAtOnceHeldWhenReleased) {
+  TPaintingSide side;
   TBufferPool pool;
   const int a = pool.Add(10, 10);
   const int b = pool.Add(10, 10);
   pool.Attached(a, {TRect{0, 0, 10, 10}});
   EXPECT_EQ(pool.Pick(20, 10), TBufferPool::kNew);
-  EXPECT_EQ(pool.TakeDropped(), (std::vector<int>{b})) << "free: dropped at once";
+  EXPECT_EQ(pool.TakeDropped(side), (std::vector<int>{b})) << "free: dropped at once";
   EXPECT_TRUE(pool.Held(a)) << "held: kept while the compositor reads it";
   const int c = pool.Add(20, 10);
   pool.Attached(c, {TRect{0, 0, 20, 10}});
   pool.Released(a);
-  EXPECT_EQ(pool.TakeDropped(), (std::vector<int>{a}));
+  EXPECT_EQ(pool.TakeDropped(side), (std::vector<int>{a}));
   EXPECT_EQ(pool.Count(), 1);
   // Two of the new size held and one of the old: the old one does not count.
   EXPECT_EQ(pool.Pick(20, 10), TBufferPool::kNew);
@@ -144,36 +210,6 @@ TEST(CopyLacking, CopiesTheLackingRectanglesAsBlocksAndNothingElse) {
   }
 }
 
-// A form with pixels of its own that paints the rectangles it is told to
-// with values of a new generation, so that a stale pixel shows.
-class TPaintingSide : public TSideWithoutInput {
- public:
-  void Show(int w, int h) final { SetClientSize(w, h); }
-  void SetClientSize(int w, int h) final {
-    own_.Resize(w, h);
-    pending_.assign(1, own_.Bounds());
-  }
-  void SetFramebuffer(TBitmapView pixels) final { EXPECT_EQ(pixels.Width(), 0); }
-  bool HasPendingPaint() const final { return !pending_.empty(); }
-  std::vector<TRect> PaintPending() final {
-    ++generation_;
-    for (const TRect& r : pending_)
-      for (std::int64_t y = r.Top; y < r.Bottom; ++y)
-        for (std::int64_t x = r.Left; x < r.Right; ++x)
-          own_.Row(y)[x] = static_cast<TPixel>(generation_ << 16 | (y * own_.Width() + x));
-    std::vector<TRect> done;
-    done.swap(pending_);
-    return done;
-  }
-  TConstBitmapView Framebuffer() const final { return own_; }
-
-  void Damage(const TRect& r) { pending_.push_back(Intersect(r, own_.Bounds())); }
-
- private:
-  TBitmap own_;
-  std::vector<TRect> pending_;
-  int generation_ = 0;
-};
 
 // How a compositor gives buffers back: at once (before the next frame), one
 // frame late (the usual: when the next buffer replaces it), two frames late,
@@ -202,6 +238,7 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
     TBufferPool pool;
     std::map<int, TBitmap> buffers;  // the compositor's view: by id
     std::vector<int> held;           // in the order attached
+    std::map<int, TBitmap> shown;    // each held buffer as it was attached
     std::mt19937 random(7);
     const int width = 31;
     const int height = 23;
@@ -212,6 +249,9 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
     for (int step = 0; step < 200; ++step) {
       presenter.SetScale(run.scales[static_cast<std::size_t>(step) % run.scales.size()]);
       const int n = presenter.Scale();
+      // Now and then the whole window presented again (a configure): all
+      // flushed, only the damage painted.
+      if (step % 13 == 5) presenter.PresentAll();
       if (step > 0) {
         std::uniform_int_distribution<int> at(-3, 33);
         const int x = at(random);
@@ -219,7 +259,7 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
         side.Damage(TRect{x, y, x + 1 + step % 7, y + 1 + step % 5});
       }
       int id = pool.Pick(width * n, height * n);
-      for (const int dropped : pool.TakeDropped()) {
+      for (const int dropped : pool.TakeDropped(side)) {
         ASSERT_EQ(std::count(held.begin(), held.end(), dropped), 0) << "a held buffer dropped";
         buffers.erase(dropped);
       }
@@ -227,6 +267,7 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
         ++waits;
         ASSERT_FALSE(held.empty());
         pool.Released(held.front());
+        shown.erase(held.front());
         held.erase(held.begin());
         id = pool.Pick(width * n, height * n);
         ASSERT_NE(id, TBufferPool::kNone) << run.name;
@@ -241,13 +282,17 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
       TBitmap& buffer = buffers.at(id);
       ASSERT_EQ(buffer.Width(), width * n);
       const std::vector<TRect> damage = pool.Paint(id, side, presenter, buffer);
+      for (const int h : held)
+        ASSERT_EQ(buffers.at(h).Pixels(), shown.at(h).Pixels())
+            << run.name << ": step " << step << " wrote held buffer " << h;
       if (damage.empty()) continue;
       ++frames;
       held.push_back(id);
-      const TConstBitmapView form = side.Framebuffer();
+      shown[id] = buffer;
+      const TBitmap& picture = side.Picture();
       for (int y = 0; y < buffer.Height(); ++y)
         for (int x = 0; x < buffer.Width(); ++x)
-          ASSERT_EQ(buffer.At(x, y), form.At(x / n, y / n))
+          ASSERT_EQ(buffer.At(x, y), picture.At(x / n, y / n))
               << run.name << ": frame at step " << step << ", buffer " << id << ", pixel " << x
               << "," << y;
       // The compositor gives buffers back.
@@ -257,9 +302,10 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
                                                                   : random() % 4;
       while (held.size() > keep) {
         pool.Released(held.front());
+        shown.erase(held.front());
         held.erase(held.begin());
       }
-      for (const int dropped : pool.TakeDropped()) buffers.erase(dropped);
+      for (const int dropped : pool.TakeDropped(side)) buffers.erase(dropped);
       ASSERT_LE(pool.Count(), 2 * TBufferPool::kMostBuffers);
     }
     EXPECT_GT(frames, 100) << run.name;  // damage wholly outside paints nothing
@@ -271,6 +317,12 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
     }
     if (run.release != TRelease::Random) {
       EXPECT_EQ(waits, 0) << run.name;
+    }
+    if (run.scales == std::vector<int>{1}) {
+      // Each buffer is brought up to date from the last: the form repaints
+      // whole only into the first, and never paints pixels of its own.
+      EXPECT_EQ(side.HandedWhole(), 1) << run.name;
+      EXPECT_EQ(side.PaintedOwn(), 0) << run.name;
     }
   }
 }

@@ -100,35 +100,94 @@ bool TBufferPool::Held(int id) const {
   return b && b->Held;
 }
 
-std::vector<int> TBufferPool::TakeDropped() {
+std::vector<int> TBufferPool::TakeDropped(TWindowSide& side) {
+  if (std::find(dropped_.begin(), dropped_.end(), form_in_) != dropped_.end())
+    LeaveBuffers(side);
   std::vector<int> out;
   out.swap(dropped_);
   return out;
 }
 
+void TBufferPool::LeaveBuffers(TWindowSide& side) {
+  if (form_in_ == 0) return;
+  form_in_ = 0;
+  side.SetFramebuffer({});
+}
+
+namespace {
+
+// The rectangles `lack` leaves once `cut` is taken out of it, each cut
+// rectangle splitting one it overlaps into at most four; a whole lack is
+// `bounds`. Never merged: a bounding rectangle would take in what is cut.
+TLack Without(const TLack& lack, const std::vector<TRect>& cut, const TRect& bounds) {
+  std::vector<TRect> rest = lack.Whole ? std::vector<TRect>{bounds} : lack.Rects;
+  for (const TRect& c : cut) {
+    std::vector<TRect> next;
+    for (const TRect& r : rest) {
+      const TRect i = Intersect(r, c);
+      if (i.IsEmpty()) {
+        next.push_back(r);
+        continue;
+      }
+      if (r.Top < i.Top) next.push_back(TRect{r.Left, r.Top, r.Right, i.Top});
+      if (i.Bottom < r.Bottom) next.push_back(TRect{r.Left, i.Bottom, r.Right, r.Bottom});
+      if (r.Left < i.Left) next.push_back(TRect{r.Left, i.Top, i.Left, i.Bottom});
+      if (i.Right < r.Right) next.push_back(TRect{i.Right, i.Top, r.Right, i.Bottom});
+    }
+    rest.swap(next);
+  }
+  return TLack{false, std::move(rest)};
+}
+
+}  // namespace
+
 std::vector<TRect> TBufferPool::Paint(int id, TWindowSide& side, TPresenter& presenter,
                                       TBitmapView buffer) {
   const int n = presenter.Scale();
-  // The form paints and its damage is copied first; then what the buffer
-  // lacks besides, from the form's pixels, which are now the whole picture.
+  const TConstBitmapView last = side.Framebuffer();
+  const bool direct = n == 1 && buffer.Width() == last.Width() && buffer.Height() == last.Height();
+  // What the buffer lacks comes from the buffer the form painted into last
+  // at scale 1, else from the form's own pixels.
+  TLack lack = Lacks(id);
+  TConstBitmapView from;
+  if (!direct) {
+    LeaveBuffers(side);
+    from = side.Framebuffer();
+  } else if (form_in_ == id) {
+    lack = TLack{};  // it holds the picture already
+  } else {
+    const TBuffer* painted_last = Find(form_in_);
+    if (painted_last && painted_last->Width == buffer.Width() &&
+        painted_last->Height == buffer.Height()) {
+      side.MoveFramebuffer(buffer);
+      from = last;
+    } else {
+      side.SetFramebuffer(buffer);  // the form repaints it whole
+      lack = TLack{};
+    }
+    form_in_ = id;
+  }
+  // Painted: at scale 1 into the buffer itself; otherwise into the form's
+  // pixels, the painted rectangles copied in as blocks (all of them when
+  // the whole window is presented).
   const TPresentation& shown = presenter.Present(
       TWindowPixels{buffer.Row(0), buffer.Width(), buffer.Height(),
                     static_cast<std::ptrdiff_t>(buffer.Stride()) * 4, 4, false});
   std::vector<TRect> damage;
   for (const TRect& r : shown.Rects)
     damage.push_back(TRect{r.Left / n, r.Top / n, (r.Right + n - 1) / n, (r.Bottom + n - 1) / n});
-  if (damage.empty()) return {};  // nothing painted: the buffer is not attached
-  TLack lack = Lacks(id);
-  if (!lack.Whole) {
-    // A drag repaints the same rectangles frame after frame: what this
-    // frame painted anew is not copied twice.
-    std::erase_if(lack.Rects, [&damage](const TRect& r) {
-      return std::any_of(damage.begin(), damage.end(),
-                         [&r](const TRect& d) { return Intersect(r, d) == r; });
-    });
+  // Nothing painted: the buffer is not attached. The form may now paint
+  // into it, so at scale 1 it is brought up to date all the same.
+  if (damage.empty() && !direct) return {};
+  // Then what else the buffer lacks. A drag repaints the same rectangles
+  // frame after frame: what this frame painted anew is not copied.
+  if (!direct && shown.Whole) lack = TLack{};
+  if (!lack.Empty()) {
+    lack = Without(lack, shown.Painted, TRect{0, 0, buffer.Width() / n, buffer.Height() / n});
+    CopyLacking(from, lack, buffer, n);
   }
-  if (shown.Whole) lack = TLack{};
-  if (!lack.Empty()) CopyLacking(side.Framebuffer(), lack, buffer, n);
+  if (TBuffer* b = Find(id); b && direct) b->Lack = TLack{};
+  if (damage.empty()) return {};
   Attached(id, damage);
   return shown.Rects;
 }

@@ -8,7 +8,14 @@
 // third is made only while both are held; with three held the frame waits
 // for a release. Each buffer lacks what was painted into the others since
 // it was last attached (a new one lacks the whole picture), and is brought
-// up to date from the form's pixels along with the new paint.
+// up to date along with the new paint, save what the paint covers.
+//
+// At scale 1 the form paints straight into the buffer, and what else the
+// buffer lacks comes from the buffer it painted into last, which holds the
+// whole picture: no pixels of the form's own are touched (nor their memory
+// made), and nothing painted is copied. At other scales the form paints
+// into its own pixels, and the painted rectangles and what else the buffer
+// lacks are copied from them, each client pixel a block.
 #pragma once
 
 #include <vector>
@@ -58,15 +65,22 @@ class TBufferPool {
   // Whether buffer `id` is held by the compositor.
   bool Held(int id) const;
   // One frame into buffer `id` (its pixels `buffer`, free, of the size
-  // Pick was given): what the form has pending painted and copied in
-  // through the presenter, each client pixel a block of the presenter's
-  // scale, then what else the buffer lacks copied from the form's pixels
-  // (not what this frame painted anew). Returns the window rectangles
-  // painted, to damage; when there are some the buffer is taken as attached
-  // (Attached), else nothing is copied and it stays free.
+  // Pick was given). At scale 1, where the buffer is the form's size, it is
+  // handed to the form: moved to (MoveFramebuffer) from the buffer the form
+  // painted into last, or, where there is none of this size, handed over
+  // to be repainted whole (SetFramebuffer). At other scales the form is
+  // handed its own pixels back. Then what the form has pending is painted
+  // through the presenter, and what else the buffer lacks, less what was
+  // painted, is copied in. Returns the window rectangles painted, to
+  // damage; when there are some the buffer is taken as attached
+  // (Attached), else it stays free (at scale 1 up to date and the form's).
   std::vector<TRect> Paint(int id, TWindowSide& side, TPresenter& presenter, TBitmapView buffer);
-  // The ids of the buffers to destroy now, given once.
-  std::vector<int> TakeDropped();
+  // The ids of the buffers to destroy now, given once. A form painting into
+  // one of them is handed pixels of its own first.
+  std::vector<int> TakeDropped(TWindowSide& side);
+  // The form no longer paints into any buffer: it is handed pixels of its
+  // own (before the buffers are destroyed).
+  void LeaveBuffers(TWindowSide& side);
   // How many buffers exist, of any size.
   int Count() const { return static_cast<int>(buffers_.size()); }
 
@@ -87,11 +101,13 @@ class TBufferPool {
   int width_ = 0;  // the size buffers are kept at
   int height_ = 0;
   int next_id_ = 1;
+  int form_in_ = 0;  // the buffer the form paints into, 0 for none
   unsigned long attaches_ = 0;
 };
 
 // Brings a buffer up to date: the client rectangles it lacks, copied from
-// the form's pixels into the buffer's window pixels, each client pixel a
+// pixels that hold the picture (the form's own, or at scale 1 the buffer it
+// painted into last) into the buffer's window pixels, each client pixel a
 // scale x scale block; clipped to both.
 void CopyLacking(TConstBitmapView from, const TLack& lack, TBitmapView to, int scale);
 

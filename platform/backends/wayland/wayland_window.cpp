@@ -1,8 +1,9 @@
 // The form's window on a Wayland compositor, without SDL and without
 // OpenGL: the client area is a wl_surface shown through libdecor (an
 // xdg-shell toplevel whose decoration is the compositor's where it offers
-// one, libdecor's own elsewhere), its pixels wl_shm buffers that the
-// presenter copies the form's pixels into (buffer_pool.h), one paint a
+// one, libdecor's own elsewhere), its pixels wl_shm buffers that the form
+// paints into at scale 1 and the presenter copies its pixels into at other
+// scales (buffer_pool.h), one paint a
 // frame (the compositor's frame callbacks), the pointer of every seat
 // (pointer_input.h), and the scale of the outputs the window is on
 // (output_scale.h). The loop sleeps on the display's file descriptor.
@@ -76,6 +77,8 @@ TWaylandWindow::TWaylandWindow(const TWindowDescription& window)
 
 TWaylandWindow::~TWaylandWindow() {
   if (frame_callback_) wl_callback_destroy(frame_callback_);
+  // The form outlives the window: it keeps no pixels of a buffer.
+  pool_.LeaveBuffers(side_);
   buffers_.clear();
   if (frame_) libdecor_frame_unref(frame_);
   if (decor_) libdecor_unref(decor_);
@@ -137,8 +140,9 @@ TOpenResult TWaylandWindow::Open() {
   // to show the window on, and nothing of the form touched yet.
   if (wl_display_roundtrip(display_) < 0) return TOpenResult::Declined;
   if (!compositor_ || !shm_ || !has_wm_base_) return TOpenResult::Declined;
-  // The form paints into pixels of its own, which are copied into the
-  // buffer attached next: a buffer the compositor holds is never written.
+  // No pixels of the window's yet: the buffer pool hands the form a free
+  // buffer for each frame (or its own pixels at other scales than 1), as a
+  // buffer the compositor holds is never written.
   presenter_.SetPixels(TWindowPixels{});
 
   static const wl_surface_listener surface_listener{&SurfaceEnter, &SurfaceLeave};
@@ -543,7 +547,7 @@ void TWaylandWindow::FrameDone(void* data, wl_callback* callback, std::uint32_t)
 }
 
 void TWaylandWindow::DestroyDropped() {
-  for (const int id : pool_.TakeDropped()) buffers_.erase(id);
+  for (const int id : pool_.TakeDropped(side_)) buffers_.erase(id);
 }
 
 // Paints what is pending into a free buffer, brought up to date first, and
