@@ -220,6 +220,9 @@ struct TRun {
   const char* name;
   TRelease release;
   std::vector<int> scales;  // one frame's scale after another, cycled
+  // One frame's client size after another, cycled; a width of 0 resizes
+  // the form away and back to the last size before the frame.
+  std::vector<std::pair<int, int>> sizes = {{31, 23}};
 };
 
 TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
@@ -231,6 +234,10 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
       {"released at random, scale 3", TRelease::Random, {3}},
       {"released at random, the scale changing", TRelease::Random,
        {1, 1, 1, 2, 2, 2, 2, 1, 3, 3}},
+      {"released one frame late, scale 1, resized", TRelease::OneLate, {1},
+       {{31, 23}, {31, 23}, {31, 23}, {0, 0}, {31, 23}, {40, 17}, {40, 17}, {31, 23}}},
+      {"released at random, the scale changing, resized", TRelease::Random, {1, 1, 2, 1, 1},
+       {{31, 23}, {0, 0}, {31, 23}, {12, 30}, {12, 30}, {0, 0}, {31, 23}}},
   };
   for (const TRun& run : runs) {
     TPaintingSide side;
@@ -240,13 +247,22 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
     std::vector<int> held;           // in the order attached
     std::map<int, TBitmap> shown;    // each held buffer as it was attached
     std::mt19937 random(7);
-    const int width = 31;
-    const int height = 23;
+    int width = run.sizes[0].first;
+    int height = run.sizes[0].second;
     presenter.SetPixels(TWindowPixels{});
     side.Show(width, height);
     int frames = 0;
     int waits = 0;
     for (int step = 0; step < 200; ++step) {
+      const auto [w, h] = run.sizes[static_cast<std::size_t>(step) % run.sizes.size()];
+      if (w == 0) {
+        side.SetClientSize(width + 5, height + 3);
+        side.SetClientSize(width, height);
+      } else if (w != width || h != height) {
+        width = w;
+        height = h;
+        side.SetClientSize(width, height);
+      }
       presenter.SetScale(run.scales[static_cast<std::size_t>(step) % run.scales.size()]);
       const int n = presenter.Scale();
       // Now and then the whole window presented again (a configure): all
@@ -261,6 +277,8 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
       int id = pool.Pick(width * n, height * n);
       for (const int dropped : pool.TakeDropped(side)) {
         ASSERT_EQ(std::count(held.begin(), held.end(), dropped), 0) << "a held buffer dropped";
+        ASSERT_NE(side.Framebuffer().Row(0), buffers.at(dropped).Row(0))
+            << run.name << ": the form keeps a dropped buffer's pixels";
         buffers.erase(dropped);
       }
       if (id == TBufferPool::kNone) {
@@ -305,20 +323,24 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
         shown.erase(held.front());
         held.erase(held.begin());
       }
-      for (const int dropped : pool.TakeDropped(side)) buffers.erase(dropped);
+      for (const int dropped : pool.TakeDropped(side)) {
+        ASSERT_NE(side.Framebuffer().Row(0), buffers.at(dropped).Row(0))
+            << run.name << ": the form keeps a dropped buffer's pixels";
+        buffers.erase(dropped);
+      }
       ASSERT_LE(pool.Count(), 2 * TBufferPool::kMostBuffers);
     }
     EXPECT_GT(frames, 100) << run.name;  // damage wholly outside paints nothing
     if (run.release == TRelease::AtOnce) {
       EXPECT_EQ(pool.Count(), 1) << run.name;
     }
-    if (run.release == TRelease::OneLate && run.scales.size() == 1) {
+    if (run.release == TRelease::OneLate && run.scales.size() == 1 && run.sizes.size() == 1) {
       EXPECT_EQ(pool.Count(), 2) << run.name;
     }
     if (run.release != TRelease::Random) {
       EXPECT_EQ(waits, 0) << run.name;
     }
-    if (run.scales == std::vector<int>{1}) {
+    if (run.scales == std::vector<int>{1} && run.sizes.size() == 1) {
       // Each buffer is brought up to date from the last: the form repaints
       // whole only into the first, and never paints pixels of its own.
       EXPECT_EQ(side.HandedWhole(), 1) << run.name;
