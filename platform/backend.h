@@ -74,9 +74,10 @@
 //     enters one, of all outputs), each client pixel a block in a buffer N
 //     times the client size (presenter.h), wl_surface.set_buffer_scale(N).
 //  17 at scale 1 the form paints into the free shared-memory buffer
-//     attached next, brought up to date first from the one it painted into
-//     last (MoveFramebuffer); at other scales into its own pixels, copied
-//     in as blocks. A buffer the compositor holds is never written.
+//     attached next (MoveFramebuffer), into which what else it lacks is
+//     then copied from the one the form painted into last; at other scales
+//     into its own pixels, copied in as blocks. A buffer the compositor
+//     holds is never written.
 //  18 sleeps on the display's file descriptor; a paint waits for the
 //     compositor's frame callback, so a flood of moves is painted once a
 //     frame.
@@ -140,9 +141,12 @@ class TWindowSide {
   // paints into them, and repaints everything. While no pushed pixels have
   // the client area's size, the form paints into pixels of its own.
   virtual void SetFramebuffer(TBitmapView pixels) = 0;
-  // Pixels of the client area's size that already hold what the form's
-  // framebuffer holds (a buffer the backend brought up to date from it):
-  // the form paints on into them, repainting nothing. Of another size, as
+  // Pixels of the client area's size that hold what the form's framebuffer
+  // holds, or will once the backend has copied in, right after the next
+  // paint, what they lack and that paint did not cover (a buffer the
+  // window system held meanwhile): the form paints on into them,
+  // repainting nothing. It reads nothing of its framebuffer, and writes
+  // only the rectangles PaintPending returns. Of another size, as
   // SetFramebuffer.
   virtual void MoveFramebuffer(TBitmapView pixels) = 0;
 

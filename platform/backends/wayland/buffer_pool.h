@@ -1,6 +1,6 @@
 // Which of the window's shared-memory buffers the next frame goes into, and
 // what each buffer lacks of the picture: the bookkeeping alone, without the
-// buffers themselves (wayland_backend.cpp makes and destroys them by the ids
+// buffers themselves (wayland_window.cpp makes and destroys them by the ids
 // given here).
 //
 // The compositor reads an attached buffer until it releases it, so a held

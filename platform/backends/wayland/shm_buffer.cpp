@@ -35,8 +35,8 @@ std::unique_ptr<TShmBuffer> TShmBuffer::Make(wl_shm* shm, int width, int height,
     return nullptr;
   }
   // Every byte is written before the buffer is first attached: its pages are
-  // made in one call rather than one fault at a time in the copy (twice as
-  // quick for a first frame).
+  // made in one call rather than one fault at a time in the first paint or
+  // copy into it (twice as quick).
   void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
   if (pixels == MAP_FAILED) {
     why = std::string("mmap: ") + std::strerror(errno);

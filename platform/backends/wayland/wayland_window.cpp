@@ -3,10 +3,10 @@
 // xdg-shell toplevel whose decoration is the compositor's where it offers
 // one, libdecor's own elsewhere), its pixels wl_shm buffers that the form
 // paints into at scale 1 and the presenter copies its pixels into at other
-// scales (buffer_pool.h), one paint a
-// frame (the compositor's frame callbacks), the pointer of every seat
-// (pointer_input.h), and the scale of the outputs the window is on
-// (output_scale.h). The loop sleeps on the display's file descriptor.
+// scales (buffer_pool.h), one paint a frame (the compositor's frame
+// callbacks), the pointer of every seat (pointer_input.h), and the scale of
+// the outputs the window is on (output_scale.h). The loop sleeps on the
+// display's file descriptor.
 //
 // What it does and does not do: the column "Wayland" of the feature matrix
 // in platform/backend.h.
