@@ -248,6 +248,17 @@ class WestonCheck:
             raise
         return self
 
+    def show(self, program, env, what="no window of the program on weston"):
+        """Starts the program on this weston, its output in the check's log,
+        and waits for its window: the process and the window; `what` is the
+        failure's message when none shows."""
+        process = self.processes.start([program], env=env, stdin=subprocess.DEVNULL,
+                                       stdout=self.log, stderr=subprocess.STDOUT)
+        window = WestonWindow(self.weston, process.pid)
+        if not wait_until(window.toplevel, WINDOW_TIMEOUT, interval=0.1):
+            raise AssertionError(what)
+        return process, window
+
     def __exit__(self, *exc):
         self.processes.stop_all()
         if self.weston is not None:
@@ -267,11 +278,7 @@ def check_frame_pacing(args):
         processes, weston, log = check.processes, check.weston, check.log
         out_dir, workdir = check.out_dir, check.workdir
         log_path = check.log_path
-        program = processes.start([args.program], env=dict(weston.env, WAYLAND_DEBUG="1"),
-                                  stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-        window = WestonWindow(weston, program.pid)
-        if not wait_until(window.toplevel, WINDOW_TIMEOUT, interval=0.1):
-            raise AssertionError("no window of the program on weston")
+        program, window = check.show(args.program, dict(weston.env, WAYLAND_DEBUG="1"))
         window.move_to(*WINDOW_PLACE)
         geometry = window.geometry()
         renderer = Renderer(args.render, workdir)
@@ -307,12 +314,9 @@ def check_without_decoration_plugin(args):
         log_path = check.log_path
         plugins = os.path.join(workdir, "no-plugins")
         os.makedirs(plugins)
-        program = processes.start([args.program],
-                                  env=dict(weston.env, LIBDECOR_PLUGIN_DIR=plugins),
-                                  stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-        window = WestonWindow(weston, program.pid)
-        if not wait_until(window.toplevel, WINDOW_TIMEOUT, interval=0.1):
-            raise AssertionError("without a decoration plugin: no window of the program on weston")
+        program, window = check.show(
+            args.program, dict(weston.env, LIBDECOR_PLUGIN_DIR=plugins),
+            "without a decoration plugin: no window of the program on weston")
         window.move_to(*WINDOW_PLACE)
         geometry = window.geometry()
         checker = ScreenChecker(weston, out_dir, SETTLE_TIMEOUT)
@@ -335,13 +339,9 @@ def check_two_outputs(args):
     1 x 1 again, and a drag on the scale-2 output lands in client pixels."""
     size = (800, 700)
     with WestonCheck(args, "two-outputs", 1, size, second_scale=2) as check:
-        processes, weston, log = check.processes, check.weston, check.log
+        processes, weston = check.processes, check.weston
         out_dir, workdir = check.out_dir, check.workdir
-        program = processes.start([args.program], env=weston.env, stdin=subprocess.DEVNULL,
-                                  stdout=log, stderr=subprocess.STDOUT)
-        window = WestonWindow(weston, program.pid)
-        if not wait_until(window.toplevel, WINDOW_TIMEOUT, interval=0.1):
-            raise AssertionError("no window of the program on weston")
+        program, window = check.show(args.program, weston.env)
         renderer = Renderer(args.render, workdir)
         checkers = {n: ScreenChecker(weston, out_dir, SETTLE_TIMEOUT, scale=n,
                                      origin=(x_left - n * left, 0))
