@@ -32,12 +32,22 @@ int FittingScale(int wanted, int client_width, int client_height, const TRect& w
   return 1;
 }
 
-TWindowPlacement PlaceWindow(int wanted, int client_width, int client_height,
-                             const TRect& work_area, const TFrameExtents& frame, TPoint top_left) {
-  const int n = FittingScale(wanted, client_width, client_height, work_area, frame);
+namespace {
+
+// The window at scale n, frame included, its top-left corner at `top_left`.
+TWindowPlacement PlacedAt(int n, int client_width, int client_height, const TFrameExtents& frame,
+                          TPoint top_left) {
   const std::int64_t width = std::int64_t{client_width} * n + frame.Left + frame.Right;
   const std::int64_t height = std::int64_t{client_height} * n + frame.Top + frame.Bottom;
   return TWindowPlacement{n, TRect{top_left.X, top_left.Y, top_left.X + width, top_left.Y + height}};
+}
+
+}  // namespace
+
+TWindowPlacement PlaceWindow(int wanted, int client_width, int client_height,
+                             const TRect& work_area, const TFrameExtents& frame, TPoint top_left) {
+  return PlacedAt(FittingScale(wanted, client_width, client_height, work_area, frame),
+                  client_width, client_height, frame, top_left);
 }
 
 TWindowPlacement PlaceNewWindow(int wanted, int client_width, int client_height,
@@ -45,6 +55,15 @@ TWindowPlacement PlaceNewWindow(int wanted, int client_width, int client_height,
                                 TPoint top_left) {
   TWindowPlacement placed =
       PlaceWindow(wanted, client_width, client_height, work_area, frame, top_left);
+  placed.Outer = KeepInside(placed.Outer, work_area);
+  return placed;
+}
+
+TWindowPlacement PlaceKeptWindow(int scale, int client_width, int client_height,
+                                 const TRect& work_area, const TFrameExtents& frame,
+                                 TPoint top_left) {
+  TWindowPlacement placed = PlacedAt(std::clamp(scale, 1, kLargestDesktopScale), client_width,
+                                     client_height, frame, top_left);
   placed.Outer = KeepInside(placed.Outer, work_area);
   return placed;
 }

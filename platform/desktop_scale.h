@@ -2,7 +2,8 @@
 // Win32): the whole scale N at which a window is shown, each client pixel an
 // N x N block of screen pixels. N is what the desktop's density asks for,
 // lowered until the whole window, frame included, fits the work area of the
-// monitor it is on, and never below 1.
+// monitor it is on, and never below 1; a scale the user chose is kept as
+// given, and the window only moved until its title bar is in the work area.
 #pragma once
 
 #include "platform/geometry.h"
@@ -64,6 +65,16 @@ TWindowPlacement PlaceWindow(int wanted, int client_width, int client_height,
 TWindowPlacement PlaceNewWindow(int wanted, int client_width, int client_height,
                                 const TRect& work_area, const TFrameExtents& frame,
                                 TPoint top_left);
+
+// A new window at the scale the user chose (GDK_SCALE), kept as given even
+// where the window is larger than the work area: its outer rectangle at
+// exactly that scale, its top-left corner at `top_left`, then moved as little
+// as it takes to lie inside the work area (KeepInside). It is never shrunk;
+// a window too large for the work area keeps its title bar inside, where the
+// user can still take hold of it.
+TWindowPlacement PlaceKeptWindow(int scale, int client_width, int client_height,
+                                 const TRect& work_area, const TFrameExtents& frame,
+                                 TPoint top_left);
 
 // `outer` moved as little as it takes to lie inside the work area; a window
 // larger than the work area keeps its top-left corner (and with it the title

@@ -193,6 +193,43 @@ TEST(DesktopScale, ANewWindowOpensWholeOnItsScreen) {
   EXPECT_EQ(placed.Outer, (TRect{1024 - 574, 0, 1024, 669}));
 }
 
+// GDK_SCALE as the user set it: never lowered, the window moved (not shrunk)
+// until its title bar is in the work area. The frames are openbox's, which
+// does not grow with the scale.
+TEST(DesktopScale, AKeptScaleMovesTheWindowUntilItsTitleBarIsInside) {
+  struct Case {
+    const char* what;
+    int scale;
+    TRect work;
+    TFrameExtents frame;
+    TPoint top_left;
+    TRect outer;
+  };
+  const Case cases[] = {
+      // 1116 + 2 wide and 1260 + 26 + 5 high, centred on a 1920 x 1080
+      // screen: its top above the screen's, moved down to row 0.
+      {"2 on 1920x1080", 2, {0, 0, 1920, 1080}, {1, 26, 1, 5}, {401, -105},
+       {401, 0, 401 + 1118, 1291}},
+      // 8928 + 2 wide and 10080 + 32 + 5 high: its top-left corner at the
+      // screen's.
+      {"16 on 3840x2160", 16, {0, 0, 3840, 2160}, {1, 32, 1, 5}, {-2545, -3976},
+       {0, 0, 8930, 10117}},
+      // A panel along the top and a window put past the bottom right: moved
+      // left until its right edge is in, and down to the panel's edge.
+      {"2 below a panel", 2, {0, 40, 1920, 1080}, {1, 26, 1, 5}, {1500, 900},
+       {1920 - 1118, 40, 1920, 40 + 1291}},
+      // Where it fits at the scale it stays where it was put.
+      {"3 on 3840x2160", 3, {0, 0, 3840, 2160}, {1, 32, 1, 5}, {100, 50},
+       {100, 50, 100 + 1676, 50 + 1927}},
+  };
+  for (const Case& c : cases) {
+    const TWindowPlacement placed =
+        PlaceKeptWindow(c.scale, kClientWidth, kClientHeight, c.work, c.frame, c.top_left);
+    EXPECT_EQ(placed.Scale, c.scale) << c.what;
+    EXPECT_EQ(placed.Outer, c.outer) << c.what;
+  }
+}
+
 TEST(DesktopScale, KeepInsideMovesAsLittleAsItTakes) {
   const TRect work{100, 0, 1100, 800};  // a task bar of 100 pixels on the left
   struct Case {
