@@ -14,8 +14,11 @@ screen: under openbox, a 1920 x 1080 screen at `Xft.dpi: 144` (a desktop at
 150 %, which asks for 2) opens the window at scale 1, whole and on the
 screen; 2560 x 1600 at 192 dpi opens it doubled, whole and on the screen,
 but at scale 1 where a panel leaves a work area (_NET_WORKAREA) of 1200
-rows. An explicit GDK_SCALE=2 on the 1080-pixel screen is the user's own
-choice and is kept.
+rows. An explicit GDK_SCALE is the user's own choice and is kept, the
+window larger than the screen: GDK_SCALE=2 on the 1080-pixel screen and
+GDK_SCALE=16 on a 3840 x 2160 one. The window is then moved so that its
+title bar lies in the work area, where the window can still be moved by it;
+the part of the client area that the screen shows is the renderer's picture.
 
 usage: hidpi_test.py --program build/bin/ondavel --render build/bin/ondavel-render
                      --out-dir DIR
@@ -32,11 +35,11 @@ import tempfile
 
 sys.dont_write_bytecode = True
 
-from images import blocks, write_png  # noqa: E402
+from images import blocks, blocks_part, write_png  # noqa: E402
 from processes import Processes, test_arguments, wait_until  # noqa: E402
 from screen_check import Renderer, ScreenChecker  # noqa: E402
 from xserver import XServer  # noqa: E402
-from xwindow import XWindow, find_window, frame_extents  # noqa: E402
+from xwindow import Geometry, XWindow, find_window, frame_extents  # noqa: E402
 
 SCREEN = (2400, 1600)
 CLIENT = (558, 630)    # the client area the window opens with, in client pixels
@@ -50,6 +53,8 @@ FIT_CASES = (
     ((1920, 1080), 144, None, None, 1),
     ((2560, 1600), 192, None, None, 2),
     ((1920, 1080), 144, "2", None, 2),
+    # 8928 x 10080 pixels and the frame: most of the window off the screen.
+    ((3840, 2160), 192, "16", None, 16),
     # A panel leaves 1200 rows of the 1600: 1260 do not fit.
     ((2560, 1600), 192, None, (0, 0, 2560, 1200), 1),
 )
@@ -137,6 +142,15 @@ def publish_work_area(env, area):
         raise RuntimeError(f"xprop failed: {done.stderr.strip()}")
 
 
+def title_bar_inside(outer, client_top, work):
+    """Whether the title bar (the frame above the client area) lies in the
+    work area: all its rows, and as much of its width as the work area has
+    room for."""
+    rows = outer[1] >= work[1] and client_top <= work[3]
+    width = min(outer[2], work[2]) - max(outer[0], work[0])
+    return rows and width == min(outer[2] - outer[0], work[2] - work[0])
+
+
 def fits(args, screen, dpi, gdk_scale, work_area, scale):
     """The window opened on this screen, at this density."""
     name = f"fit-{screen[0]}x{screen[1]}-dpi{dpi}" + (f"-gdk{gdk_scale}" if gdk_scale else "") + \
@@ -169,20 +183,31 @@ def fits(args, screen, dpi, gdk_scale, work_area, scale):
         outer = (geometry.left - left, geometry.top - top,
                  geometry.left + geometry.width + right, geometry.top + geometry.height + bottom)
         limits = work_area or (0, 0) + screen
-        on_screen = outer[0] >= limits[0] and outer[1] >= limits[1] and \
-            outer[2] <= limits[0] + limits[2] and outer[3] <= limits[1] + limits[3]
+        work = (limits[0], limits[1], limits[0] + limits[2], limits[1] + limits[3])
+        on_screen = outer[0] >= work[0] and outer[1] >= work[1] and \
+            outer[2] <= work[2] and outer[3] <= work[3]
         if gdk_scale is None and not on_screen:
             raise AssertionError(f"{name}: the window and its frame span {outer}, beyond the "
                                  f"{screen[0]}x{screen[1]} screen")
-        if on_screen:
-            checker = ScreenChecker(xserver, out_dir, TIMEOUT)
-            first = Renderer(args.render, workdir).render(CLIENT, [])
-            checker.check(f"{name}: first frame", geometry, blocks(first, scale), [])
+        if not title_bar_inside(outer, geometry.top, work):
+            raise AssertionError(f"{name}: the title bar spans {outer[:3] + (geometry.top,)}, "
+                                 f"not inside the work area {work}")
+        # The client area's pixels as far as the screen shows them: all of
+        # them where the window fits.
+        shown = Geometry(max(geometry.left, 0), max(geometry.top, 0),
+                         min(geometry.left + geometry.width, screen[0]) - max(geometry.left, 0),
+                         min(geometry.top + geometry.height, screen[1]) - max(geometry.top, 0))
+        checker = ScreenChecker(xserver, out_dir, TIMEOUT)
+        first = Renderer(args.render, workdir).render(CLIENT, [])
+        checker.check(f"{name}: first frame", shown,
+                      blocks_part(first, scale, shown.left - geometry.left,
+                                  shown.top - geometry.top, shown.width, shown.height), [])
         # Kept for a person to look at: the whole screen, frame and all.
         screen_image = xserver.screen()
         write_png(os.path.join(out_dir, "screen.png"),
                   screen_image.crop(0, 0, screen[0], screen[1]))
-        where = "whole and on the screen" if on_screen else f"spanning {outer}"
+        where = "whole and on the screen" if on_screen else \
+            f"spanning {outer}, its title bar in the work area"
         print(f"{screen[0]}x{screen[1]} at {dpi} dpi"
               f"{' with GDK_SCALE=' + gdk_scale if gdk_scale else ''}"
               f"{' in the work area ' + str(work_area) if work_area else ''}: scale {scale}, "

@@ -176,3 +176,25 @@ def blocks(image, n, width=None, height=None):
         rows.extend([wide] * n)
     rows.extend([FACE * width] * (height - image.height * n))
     return Image(width, height, b"".join(rows))
+
+
+def blocks_part(image, n, left, top, width, height):
+    """The width x height rectangle at (left, top) of blocks(image, n),
+    made without the whole: a window at a large scale has more pixels than
+    the screen that shows part of it."""
+    full_width, full_height = image.width * n, image.height * n
+    if left < 0 or top < 0 or left + width > full_width or top + height > full_height:
+        raise ValueError(f"{width}x{height} at ({left}, {top}) is not inside the "
+                         f"{full_width}x{full_height} picture")
+    first, last = left // n, (left + width - 1) // n
+    rows = {}
+    out = []
+    for y in range(top, top + height):
+        row = y // n
+        if row not in rows:
+            pixels = image.rgb[3 * (image.width * row + first):3 * (image.width * row + last + 1)]
+            wide = b"".join(pixels[3 * x:3 * x + 3] * n for x in range(last - first + 1))
+            start = 3 * (left - first * n)
+            rows[row] = wide[start:start + 3 * width]
+        out.append(rows[row])
+    return Image(width, height, b"".join(out))

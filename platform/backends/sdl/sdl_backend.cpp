@@ -228,7 +228,8 @@ class TWindow {
   // The scale the X11 desktop asks for, lowered until the whole window,
   // frame included, fits the work area of the display it opens on
   // (desktop_scale.h); an explicit GDK_SCALE (`chosen`) is kept as given. The
-  // window is then sized anew and centred in the work area.
+  // window is then sized anew, centred in the work area and moved until it
+  // lies inside, or, where it is larger, until its title bar does.
   void FitScale(_XDisplay* display, unsigned long x11_window, bool chosen) {
     const int index = SDL_GetWindowDisplayIndex(window_);
     SDL_Rect usable{};
@@ -237,7 +238,7 @@ class TWindow {
     const int width = described_.ClientWidth;
     const int height = described_.ClientHeight;
     int scale = presenter_.Scale();
-    if (chosen || !known) {
+    if (!known) {
       // As asked: placed where SDL puts a new window of this size, centred.
       SDL_SetWindowSize(window_, width * scale, height * scale);
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -247,14 +248,19 @@ class TWindow {
                      std::int64_t{usable.y} + usable.h};
     TFrameExtents frame = AssumedFrame(scale);
     x11::FrameExtents(display, x11_window, frame);
-    scale = FittingScale(scale, width, height, work, frame);
-    presenter_.SetScale(scale);
-    if (scale == 1) return;  // placed by the window manager, as any window
+    if (!chosen) {
+      scale = FittingScale(scale, width, height, work, frame);
+      presenter_.SetScale(scale);
+      if (scale == 1) return;  // placed by the window manager, as any window
+    }
     const std::int64_t outer_width = std::int64_t{width} * scale + frame.Left + frame.Right;
     const std::int64_t outer_height = std::int64_t{height} * scale + frame.Top + frame.Bottom;
     const TPoint centred{work.Left + (work.Width() - outer_width) / 2,
                          work.Top + (work.Height() - outer_height) / 2};
-    const TRect outer = PlaceNewWindow(scale, width, height, work, frame, centred).Outer;
+    const TRect outer =
+        (chosen ? PlaceKeptWindow(scale, width, height, work, frame, centred)
+                : PlaceNewWindow(scale, width, height, work, frame, centred))
+            .Outer;
     SDL_SetWindowSize(window_, width * scale, height * scale);
     // The window's position is its frame's top-left corner (the window
     // manager's default gravity, ICCCM's NorthWest).
