@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,9 +42,9 @@ constexpr int kCursorSize = 24;
 // The versions bound: wl_compositor 4 for damage in buffer pixels, wl_seat
 // 5 (its pointer's frame events are passed over), wl_output 3 for its
 // release (2 brings the scale), wl_shm 1. Each is the lowest of the
-// compositor's and these; wl_compositor's must be at least 4, as libdecor's
-// cairo plugin sends wl_surface.damage_buffer without asking (a protocol
-// error on an older one, which ends the connection).
+// compositor's and these. wl_compositor's must be at least 4: on an older
+// one libdecor's cairo plugin (0.1) makes a protocol error, which ends the
+// connection, so the window declines there as where one is missing.
 constexpr std::uint32_t kCompositorVersion = 4;
 constexpr std::uint32_t kLeastCompositorVersion = 4;
 constexpr std::uint32_t kSeatVersion = 5;
@@ -56,7 +56,9 @@ void (*g_decor_error)(TWaylandWindow*, const char*) = nullptr;
 // After an error libdecor (0.1) has destroyed its plugin, through which its
 // context and the frame would be freed (a use after free): they are kept
 // here instead, until the program ends, which follows the error at once.
-libdecor* volatile g_failed_decor = nullptr;  // volatile: kept, though never read
+// Volatile, so that the stores stay though nothing reads them: what they
+// point to is still in use to a leak checker.
+libdecor* volatile g_failed_decor = nullptr;
 libdecor_frame* volatile g_failed_frame = nullptr;
 
 // The user asked for an X11 window: SDL_VIDEODRIVER, the variable by which
@@ -185,7 +187,7 @@ TOpenResult TWaylandWindow::OpenConnected() {
   if (wl_display_roundtrip(display_) < 0) return TOpenResult::Declined;
   answered_ = true;
   if (!compositor_ || !shm_ || !has_wm_base_) return TOpenResult::Declined;
-  // Too old for the decoration (kLeastCompositorVersion): as one without.
+  // Too old for the decoration (kLeastCompositorVersion): as none.
   if (compositor_version_ < kLeastCompositorVersion) return TOpenResult::Declined;
   // No pixels of the window's yet: the buffer pool hands the form a free
   // buffer for each frame (or its own pixels at other scales than 1), as a
