@@ -45,6 +45,11 @@ LEAST_VERSIONS = {"wl_compositor": 4, "wl_seat": 3, "wl_output": 2}
 FIRST_VERSIONS = tuple((i, LEAST_VERSIONS.get(i, 1)) for i, _ in WINDOW_GLOBALS)
 OLD_SEAT = tuple((i, 2 if i == "wl_seat" else v) for i, v in WINDOW_GLOBALS)
 
+# Where libdecor refuses the compositor it drops what it made for it: in a
+# build with LeakSanitizer, that is suppressed for these runs alone.
+LIBDECOR_ERROR_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                           "lsan-libdecor-error.txt")
+
 # (what, the compositor's making, what the one line must say, the binds of
 # wl_compositor the fake may see, as (interface, version) pairs; None: any)
 CASES = (
@@ -69,6 +74,9 @@ def run_case(program, what, make, expected, compositor_binds):
         with make(runtime_dir, name) as compositor:
             env = client_environment(None)
             env.update(XDG_RUNTIME_DIR=runtime_dir, WAYLAND_DISPLAY=name)
+            if "decoration failed" in expected[0]:
+                env["LSAN_OPTIONS"] = (f"suppressions={LIBDECOR_ERROR_SUPPRESSIONS}"
+                                       ":print_suppressions=0")
             try:
                 done = subprocess.run([program], env=env, stdin=subprocess.DEVNULL,
                                       capture_output=True, text=True, timeout=HANG_TIMEOUT)
