@@ -6,7 +6,8 @@
 // scales (buffer_pool.h), one paint a frame (the compositor's frame
 // callbacks), the pointer of every seat (pointer_input.h), and the scale of
 // the outputs the window is on (output_scale.h). The loop sleeps on the
-// display's file descriptor.
+// display's file descriptor; until the first frame, for 5 s at most
+// (open_deadline.h).
 //
 // What it does and does not do: the column "Wayland" of the feature matrix
 // in platform/backend.h.
@@ -156,6 +157,10 @@ TOpenResult TWaylandWindow::Open() {
   display_ = wl_display_connect(nullptr);
   if (!display_) return TOpenResult::Declined;
 
+  // A compositor that took the connection and then keeps silent is the
+  // user's desktop, hung: the window fails with one line naming it rather
+  // than declining to SDL, whose X11 display there is that compositor's
+  // own XWayland, no likelier to answer, and waited for without a deadline.
   TOpenDeadline deadline(wl_display_get_fd(display_), kOpenDeadline);
   deadline_ = &deadline;
   TOpenResult result = OpenConnected();
@@ -183,7 +188,8 @@ TOpenResult TWaylandWindow::OpenConnected() {
   // the seats' capabilities) comes before the first configure, which is
   // awaited below.
   // A socket that is no compositor's, or one that hangs up at once: none
-  // to show the window on, and nothing of the form touched yet.
+  // to show the window on, and nothing of the form touched yet. (One that
+  // says nothing is ended by the deadline.)
   if (wl_display_roundtrip(display_) < 0) return TOpenResult::Declined;
   answered_ = true;
   if (!compositor_ || !shm_ || !has_wm_base_) return TOpenResult::Declined;
