@@ -82,8 +82,13 @@
 //     compositor's frame callback, so a flood of moves is painted once a
 //     frame.
 //  19 Open declines without a word (no WAYLAND_DISPLAY, no compositor
-//     there, or one without wl_compositor, wl_shm or xdg_wm_base): the next
-//     backend is tried.
+//     there, or one without wl_compositor of version 4 at least, which
+//     libdecor's decoration needs, wl_shm or xdg_wm_base): the next backend
+//     is tried. A compositor that took the connection but has not shown the
+//     window within 5 s (hung, or never configuring it): one line naming
+//     the display, and Failed; its desktop's X11 display would be its own
+//     XWayland, no likelier to answer. libdecor's own refusal (a wl_seat or
+//     wl_shm it cannot use): its reason as the line, and Failed.
 //
 // A backend sees nothing but this: of the project's headers it includes
 // this one, the value headers it names (bitmap.h, color.h, events.h,

@@ -79,7 +79,7 @@ std::string NoDisplayMessage() {
   std::string wayland_part;
   if (wayland && *wayland)
     wayland_part = std::string("the Wayland display '") + wayland +
-                   "' (no compositor there, or one without wl_compositor, wl_shm or xdg_wm_base)";
+                   "' (no compositor there, or one without wl_compositor 4, wl_shm or xdg_wm_base)";
   if (!x11 || !*x11)
     return "cannot open " + wayland_part + ", and DISPLAY is unset for X11";
   return "cannot open " + (wayland_part.empty() ? std::string() : wayland_part + " or ") +

@@ -6,7 +6,8 @@
 // scales (buffer_pool.h), one paint a frame (the compositor's frame
 // callbacks), the pointer of every seat (pointer_input.h), and the scale of
 // the outputs the window is on (output_scale.h). The loop sleeps on the
-// display's file descriptor.
+// display's file descriptor; until the first frame, for 5 s at most
+// (open_deadline.h).
 //
 // What it does and does not do: the column "Wayland" of the feature matrix
 // in platform/backend.h.
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,14 +42,25 @@ constexpr int kCursorSize = 24;
 
 // The versions bound: wl_compositor 4 for damage in buffer pixels, wl_seat
 // 5 (its pointer's frame events are passed over), wl_output 3 for its
-// release (2 brings the scale).
+// release (2 brings the scale), wl_shm 1. Each is the lowest of the
+// compositor's and these. wl_compositor's must be at least 4: on an older
+// one libdecor's cairo plugin (0.1) makes a protocol error, which ends the
+// connection, so the window declines there as where one is missing.
 constexpr std::uint32_t kCompositorVersion = 4;
+constexpr std::uint32_t kLeastCompositorVersion = 4;
 constexpr std::uint32_t kSeatVersion = 5;
 constexpr std::uint32_t kOutputVersion = 3;
 
 // libdecor's error callback carries no data of its own; there is one window.
 TWaylandWindow* g_window = nullptr;
 void (*g_decor_error)(TWaylandWindow*, const char*) = nullptr;
+// After an error libdecor (0.1) has destroyed its plugin, through which its
+// context and the frame would be freed (a use after free): they are kept
+// here instead, until the program ends, which follows the error at once.
+// Volatile, so that the stores stay though nothing reads them: what they
+// point to is still in use to a leak checker.
+libdecor* volatile g_failed_decor = nullptr;
+libdecor_frame* volatile g_failed_frame = nullptr;
 
 // The user asked for an X11 window: SDL_VIDEODRIVER, the variable by which
 // desktop programs are told to use X11 (XWayland's) instead of Wayland,
@@ -67,6 +80,15 @@ std::string DisplayName() {
   return name && *name ? name : "wayland-0";
 }
 
+// How long the window may take to open, from the connection to its first
+// frame: every wait for the compositor on the way (the round trips,
+// libdecor's among them, and the first configure) ends there. A compositor
+// that works answers within milliseconds (weston shows the first frame about
+// 50 ms after the program starts: docs/performance.md), a hundred times that
+// on a loaded machine or under a sanitizer; one that has not answered after
+// five seconds is hung, and the user is told so while still waiting.
+constexpr auto kOpenDeadline = std::chrono::seconds(5);
+
 }  // namespace
 
 TWaylandWindow::TWaylandWindow(const TWindowDescription& window)
@@ -80,8 +102,13 @@ TWaylandWindow::~TWaylandWindow() {
   // The form outlives the window: it keeps no pixels of a buffer.
   pool_.LeaveBuffers(side_);
   buffers_.clear();
-  if (frame_) libdecor_frame_unref(frame_);
-  if (decor_) libdecor_unref(decor_);
+  if (decor_failed_) {
+    g_failed_decor = decor_;
+    g_failed_frame = frame_;
+  } else {
+    if (frame_) libdecor_frame_unref(frame_);
+    if (decor_) libdecor_unref(decor_);
+  }
   if (cursor_theme_) wl_cursor_theme_destroy(cursor_theme_);
   if (cursor_surface_) wl_surface_destroy(cursor_surface_);
   if (surface_) wl_surface_destroy(surface_);
@@ -130,6 +157,30 @@ TOpenResult TWaylandWindow::Open() {
   display_ = wl_display_connect(nullptr);
   if (!display_) return TOpenResult::Declined;
 
+  // A compositor that took the connection and then keeps silent is the
+  // user's desktop, hung: the window fails with one line naming it rather
+  // than declining to SDL, whose X11 display there is that compositor's
+  // own XWayland, no likelier to answer, and waited for without a deadline.
+  TOpenDeadline deadline(wl_display_get_fd(display_), kOpenDeadline);
+  deadline_ = &deadline;
+  TOpenResult result = OpenConnected();
+  // Past the deadline the connection is shut, whatever the waits made of
+  // it (a decline, or a first frame just sent).
+  if (deadline.Disarm() && result != TOpenResult::Failed) result = Fail(TimedOutLine());
+  deadline_ = nullptr;
+  return result;
+}
+
+std::string TWaylandWindow::TimedOutLine() const {
+  const std::string display = "the Wayland display '" + DisplayName() + "'";
+  const std::string seconds = std::to_string(kOpenDeadline.count());
+  if (!answered_) return "no answer from " + display + " within " + seconds +
+                         " s: its compositor is not responding";
+  return display + " did not show the window within " + seconds +
+         " s: its compositor is not responding";
+}
+
+TOpenResult TWaylandWindow::OpenConnected() {
   static const wl_registry_listener registry_listener{&Global, &GlobalRemove};
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &registry_listener, this);
@@ -137,9 +188,13 @@ TOpenResult TWaylandWindow::Open() {
   // the seats' capabilities) comes before the first configure, which is
   // awaited below.
   // A socket that is no compositor's, or one that hangs up at once: none
-  // to show the window on, and nothing of the form touched yet.
+  // to show the window on, and nothing of the form touched yet. (One that
+  // says nothing is ended by the deadline.)
   if (wl_display_roundtrip(display_) < 0) return TOpenResult::Declined;
+  answered_ = true;
   if (!compositor_ || !shm_ || !has_wm_base_) return TOpenResult::Declined;
+  // Too old for the decoration (kLeastCompositorVersion): as none.
+  if (compositor_version_ < kLeastCompositorVersion) return TOpenResult::Declined;
   // No pixels of the window's yet: the buffer pool hands the form a free
   // buffer for each frame (or its own pixels at other scales than 1), as a
   // buffer the compositor holds is never written.
@@ -151,11 +206,12 @@ TOpenResult TWaylandWindow::Open() {
 
   g_window = this;
   g_decor_error = [](TWaylandWindow* window, const char* message) {
+    window->decor_failed_ = true;
     if (window->failed_) return;
-    std::fprintf(stderr, "ondavel: the window's decoration failed: %s\n",
-                 message ? message : "no reason given");
-    window->failed_ = true;
-    window->exit_code_ = 1;
+    // Its plugins end some messages with a newline of their own.
+    std::string why = message && *message ? message : "no reason given";
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    window->Fail("the window's decoration failed: " + why);
   };
   static libdecor_interface decor_interface{};
   decor_interface.error = [](libdecor*, libdecor_error, const char* message) {
@@ -212,7 +268,9 @@ void TWaylandWindow::CommitConfigure() {
 }
 
 TOpenResult TWaylandWindow::Fail(const std::string& what) {
-  std::fprintf(stderr, "ondavel: %s\n", what.c_str());
+  if (failed_) return TOpenResult::Failed;
+  const std::string line = deadline_ && deadline_->Expired() ? TimedOutLine() : what;
+  std::fprintf(stderr, "ondavel: %s\n", line.c_str());
   failed_ = true;
   exit_code_ = 1;
   return TOpenResult::Failed;
@@ -250,10 +308,8 @@ bool TWaylandWindow::Dispatch(bool block) {
 void TWaylandWindow::Lost() {
   if (failed_) return;
   const int error = display_ ? wl_display_get_error(display_) : 0;
-  std::fprintf(stderr, "ondavel: lost the display: Wayland display '%s' (%s)\n",
-               DisplayName().c_str(), std::strerror(error != 0 ? error : ECONNRESET));
-  failed_ = true;
-  exit_code_ = 1;
+  Fail("lost the display: Wayland display '" + DisplayName() + "' (" +
+       std::strerror(error != 0 ? error : ECONNRESET) + ")");
 }
 
 void TWaylandWindow::Global(void* data, wl_registry* registry, std::uint32_t name,

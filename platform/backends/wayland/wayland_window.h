@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/backends/wayland/buffer_pool.h"
+#include "platform/backends/wayland/open_deadline.h"
 #include "platform/backends/wayland/output_scale.h"
 #include "platform/backends/wayland/pointer_input.h"
 #include "platform/backends/wayland/shm_buffer.h"
@@ -89,7 +90,12 @@ class TWaylandWindow {
   static void Close(libdecor_frame* frame, void* data);
   static void Commit(libdecor_frame* frame, void* data);
 
+  // Open's work once connected, under the deadline.
+  TOpenResult OpenConnected();
+  // Prints the line (the deadline's in place of what went wrong once it
+  // has passed) and gives Failed.
   TOpenResult Fail(const std::string& what);
+  std::string TimedOutLine() const;
   void AddSeat(wl_seat* seat, std::uint32_t name);
   void AddOutput(wl_output* output, std::uint32_t name);
   TOutput* FindOutput(wl_output* output);
@@ -137,6 +143,14 @@ class TWaylandWindow {
   wl_cursor_theme* cursor_theme_ = nullptr;
   int cursor_scale_ = 0;  // the scale the theme was loaded at
   bool first_frame_shown_ = false;  // the first frame's callback came
+
+  // While the window opens: the deadline on its waits, and whether the
+  // compositor has answered the first round trip.
+  TOpenDeadline* deadline_ = nullptr;
+  bool answered_ = false;
+  // libdecor reported an error and has dropped its plugin: its context and
+  // frame are not touched again.
+  bool decor_failed_ = false;
 
   bool closed_ = false;  // the close button, or the compositor asked
   bool failed_ = false;  // said on standard error already
