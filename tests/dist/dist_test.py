@@ -174,7 +174,8 @@ def check_contents(args):
     script, module = f"ondavel-{args.version}.js", f"ondavel-{args.version}.wasm"
     web = check_zip(os.path.join(args.dist, n["web"]), prefix,
                     {"ondavel.html", "site/index.html", f"site/{script}", f"site/{module}",
-                     "LICENSE.txt"}, epoch)
+                     "site/ondavel.webmanifest", "site/ondavel-192.png", "site/ondavel-512.png",
+                     "site/service-worker.js", "LICENSE.txt"}, epoch)
     generator = f'<meta name="generator" content="ondavel {args.version}">'.encode()
     for page in ("ondavel.html", "site/index.html"):
         if generator not in web[f"{prefix}/{page}"]:
@@ -185,10 +186,18 @@ def check_contents(args):
         raise Failure(f"{n['web']}: site/index.html does not load {script}")
     if f"fetch('{module}')".encode() not in web[f"{prefix}/site/{script}"]:
         raise Failure(f"{n['web']}: {script} does not fetch {module}")
+    # The site is an installable app, whose worker keeps this version's
+    # files; the one file is neither.
+    manifest = b'<link rel="manifest" href="ondavel.webmanifest">'
+    if manifest not in web[f"{prefix}/site/index.html"] or manifest in web[f"{prefix}/ondavel.html"]:
+        raise Failure(f"{n['web']}: the manifest is not linked by site/index.html alone")
+    if f'"{script}","{module}"'.encode() not in web[f"{prefix}/site/service-worker.js"]:
+        raise Failure(f"{n['web']}: site/service-worker.js does not keep {script} and {module}")
     with open(os.path.join(args.source_dir, "LICENSE"), "rb") as f:
         if web[f"{prefix}/LICENSE.txt"] != f.read():
             raise Failure(f"{n['web']}: LICENSE.txt is not the project's LICENSE")
-    print(f"{n['web']}: the page, the site's three files, both naming {args.version}, and the licence",
+    print(f"{n['web']}: the page, the site's files, naming {args.version}, its manifest and worker, "
+          "and the licence",
           flush=True)
 
     if in_git:

@@ -28,8 +28,9 @@ MARKDOWN = ("README.md", "docs/guide.md", "docs/hosting.md")
 PAGES = {"ondavel": "data/man/ondavel.1", "ondavel-render": "data/man/ondavel-render.1"}
 PROGRAMS = ("ondavel-render", "ondavel")
 
-# A file of the page: what `make web` writes (ondavel.html, site/...).
-PAGE_FILE = re.compile(r"^(?:build-web/)?(?:site/)?[\w.<>-]+\.(?:html|js|mjs|wasm|css)$|^(?:build-web/)?site/$")
+# A file of the page: what `make web` writes (ondavel.html, site/..., its manifest and icons).
+PAGE_FILE = re.compile(r"^(?:build-web/)?(?:site/)?(?:[\w.<>-]+\.(?:html|js|mjs|wasm|css|webmanifest)|ondavel-\d+\.png)$"
+                       r"|^(?:build-web/)?site/$")
 DOWNLOAD = re.compile(r"^ondavel[-_](?:\d|<version>)[\w.<>-]*$|^SHA256SUMS$")
 ENVIRONMENT = re.compile(r"^[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*$")
 # A media type, as a server's Content-Type names it: no file.

@@ -79,13 +79,21 @@ function served(form) {
     servers.takeLog();
     servers.reports.length = 0;
     const url = form === 'site' ? `${servers.host}/` : `${servers.host}/one/ondavel.html`;
-    await check(browser, kDesign, async (input, compare) => {
+    await check(browser, kDesign, async (input, compare, window) => {
       await input.drag([[250, stripMiddle(3)], [200, stripMiddle(3) + 20]]);
       await compare('after a drag');
+      // site/'s worker, once it has kept the files (installable_test.mjs).
+      if (form === 'site') await window.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     }, { url });
-    assert.deepEqual(servers.takeLog(), form === 'site'
-      ? ['GET /', ...siteFiles.filter((f) => f !== 'index.html').map((f) => `GET /${f}`)]
-      : ['GET /one/ondavel.html']);
+    // The page's files, then its worker and what the worker keeps.
+    const page = ['GET /', ...['js', 'wasm'].map((e) => `GET /${siteFiles.find((f) => f.endsWith(e))}`)];
+    const log = servers.takeLog();
+    if (form === 'site') {
+      assert.deepEqual(log.slice(0, 3), page);
+      assert.deepEqual(log.slice(3).sort(), siteFiles.map((f) => `GET /${f}`).sort());
+    } else {
+      assert.deepEqual(log, ['GET /one/ondavel.html']);
+    }
     assert.deepEqual(servers.reports, [], 'policy violations reported');
   };
 }

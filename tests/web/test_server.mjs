@@ -22,7 +22,7 @@ import path from 'node:path';
 import { listenerScript, withListener } from './driver_page.mjs';
 
 export const kSitePolicy = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; " +
-  "style-src 'self'; img-src 'self' data:; connect-src 'self'";
+  "style-src 'self'; img-src 'self' data:; connect-src 'self'; manifest-src 'self'; worker-src 'self'";
 const kListener = '/ondavel-test-listener.js';
 const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
