@@ -5,9 +5,11 @@ native one, in shared memory without OpenGL (libEGL is never mapped), not
 SDL's. The real-window sequence of real_window_test.py runs at output scale
 1 and 2: after every step the client area on the screen must equal what
 ondavel-render draws for the same events, each client pixel a 2 x 2 block at
-scale 2. The window's title and app id are read from weston's scene graph,
-and so is the cursor it sets over itself, the same logical size at both
-scales.
+scale 2, beginning with the first frame where weston placed the window,
+before any input (libdecor's frame, drawn at scale 1 before the window is on
+an output, lies over its edge). The window's title and app id are read from
+weston's scene graph, and so is the cursor it sets over itself, the same
+logical size at both scales.
 At scale 1 the compositor is then killed: one line, exit code 1; at scale 2
 the window is closed with the close button of its decoration (libdecor's):
 exit code 0. Where both an X display (XWayland's) and WAYLAND_DISPLAY are
@@ -83,13 +85,15 @@ class WaylandRun(ScreenRun):
                                  f"not {TITLE!r} of {APP_ID!r}")
         self.log(f"title {title!r}, app id {app_id!r}")
         check_native(program.pid)
+        checker = ScreenChecker(self.weston, self.out_dir, SETTLE_TIMEOUT, scale=self.scale)
+        geometry = check_untouched_first_frame(checker, window, Renderer(self.args.render, workdir))
+        self.log(f"first frame where weston placed it, before any input: {geometry}")
         # Placed where the sequence has room (weston places a new window at
         # random).
         window.move_to(*WINDOW_PLACE)
         size = cursor_size(self.weston, window, program.pid)
         CURSOR_SIZES[self.scale] = size
         self.log(f"cursor over the window: {size[0]} x {size[1]} logical pixels")
-        checker = ScreenChecker(self.weston, self.out_dir, SETTLE_TIMEOUT, scale=self.scale)
         return program, window, checker
 
     def close(self, processes, program, window):
@@ -143,6 +147,25 @@ def cursor_size(weston, window, pid):
         raise AssertionError("no cursor of the program over its window in weston's scene graph")
     x1, y1, x2, y2 = map(int, found.groups())
     return (x2 - x1, y2 - y1)
+
+
+def check_untouched_first_frame(checker, window, renderer):
+    """The first frame where weston placed the window, before the pointer
+    or a move has come near it: libdecor draws its frame before the window
+    has entered an output, at scale 1, and again at the output's scale once
+    it has, and its shadow lies over the client area's edge; the client area
+    must show the renderer's picture to its outermost device pixels all the
+    same, and not only once libdecor has redrawn its frame for the pointer.
+    A failure is not tried again on a new weston as a pointer step is:
+    nothing of weston's pointer is involved. Returns the window's
+    geometry."""
+    geometry = window.geometry()
+    try:
+        checker.check("first frame, before any input", geometry,
+                      renderer.render(geometry.size, []), [])
+    except ScreenMismatch as e:
+        raise AssertionError(str(e)) from None
+    return geometry
 
 
 def check_native(pid):

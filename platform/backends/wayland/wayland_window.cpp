@@ -560,9 +560,31 @@ void TWaylandWindow::Close(libdecor_frame*, void* data) {
 }
 
 // libdecor's own decoration, drawn in subsurfaces, shows with the window's
-// next commit.
+// next commit. The client area is damaged in it too: libdecor 0.1.1's cairo
+// plugin gives each subsurface's redraw the damage of the redraw before it,
+// and its shadow lies over the client area. Redrawn at the output's scale N
+// once it has entered the output (after the first frame has shown), the
+// shadow's buffer is N times as large each way, but damaged only as far as
+// the scale-1 buffer reached (the top left quarter at N = 2); the compositor
+// could keep the rest of the client area's edge as it composited it under
+// the scale-1 shadow, stretched and blended one device pixel into the
+// client area. The buffer damaged is the one the surface shows, unwritten
+// since it was attached (only Present writes a buffer, and attaches it).
 void TWaylandWindow::Commit(libdecor_frame*, void* data) {
-  wl_surface_commit(static_cast<TWaylandWindow*>(data)->surface_);
+  auto* self = static_cast<TWaylandWindow*>(data);
+  self->DamageAttached();
+  wl_surface_commit(self->surface_);
+}
+
+void TWaylandWindow::DamageAttached() {
+  if (attached_width_ == 0 || attached_height_ == 0) return;
+  if (compositor_version_ >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+    wl_surface_damage_buffer(surface_, 0, 0, attached_width_, attached_height_);
+  } else {
+    // In the surface's units, client pixels.
+    wl_surface_damage(surface_, 0, 0, attached_width_ / buffer_scale_,
+                      attached_height_ / buffer_scale_);
+  }
 }
 
 void TWaylandWindow::FollowScale() {
@@ -656,6 +678,8 @@ void TWaylandWindow::Present() {
     buffer_scale_ = n;
   }
   wl_surface_attach(surface_, buffer.Buffer(), 0, 0);
+  attached_width_ = width;
+  attached_height_ = height;
   static const wl_callback_listener frame_listener{&FrameDone};
   frame_callback_ = wl_surface_frame(surface_);
   wl_callback_add_listener(frame_callback_, &frame_listener, this);

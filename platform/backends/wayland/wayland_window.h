@@ -114,6 +114,10 @@ class TWaylandWindow {
   // Commits the window's surface after a configure that Present did not
   // follow with a frame of its own.
   void CommitConfigure();
+  // Damages the whole buffer last attached, which the window's surface
+  // shows: the compositor composites the client area afresh with the next
+  // commit.
+  void DamageAttached();
   void DestroyDropped();
 
   TWindowDescription described_;
@@ -137,6 +141,8 @@ class TWaylandWindow {
   libdecor_frame* frame_ = nullptr;
   wl_callback* frame_callback_ = nullptr;
   int buffer_scale_ = 1;  // the surface's, as last committed
+  int attached_width_ = 0;  // the buffer last attached, in window pixels
+  int attached_height_ = 0;
   bool configured_ = false;  // a configure was acknowledged since the last commit
 
   wl_surface* cursor_surface_ = nullptr;
