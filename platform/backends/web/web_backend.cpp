@@ -26,6 +26,11 @@ bool TWebBackend::Step(bool /*wait*/) {
   if (!side_) return false;
   std::vector<TRect> damage;
   if (side_->HasPendingPaint()) damage = side_->PaintPending();
+  if (present_all_) {
+    const TConstBitmapView all = side_->Framebuffer();
+    damage.assign({TRect{0, 0, all.Width(), all.Height()}});
+    present_all_ = false;
+  }
   canvas_.Copy(side_->Framebuffer(), damage);
   return true;
 }

@@ -12,15 +12,28 @@
 
 #include "platform/backend.h"
 #include "platform/geometry.h"
+#include "platform/formats/script.h"
 #include "platform/backends/web/canvas_pixels.h"
 
 namespace ondavel {
+
+// The largest client area the page gives the window, each way: the largest
+// ondavel-render draws, so that every picture the page shows has one to
+// compare with; a canvas of it (1 GB at 16384 x 16384) is as much as a
+// browser holds. A viewport beyond it shows the window at this size at its
+// top left, and the page's grey (the face colour) beyond, as at the edge.
+inline constexpr int kMaxPageClientSize = kMaxRenderSize;
+
+// A size the page offers, within 0 .. kMaxPageClientSize.
+constexpr int PageClientSize(int offered) {
+  return offered < 0 ? 0 : offered > kMaxPageClientSize ? kMaxPageClientSize : offered;
+}
 
 class TWebBackend : public TBackend {
  public:
   // The client area the page offers at start: the viewport's size.
   TWebBackend(int client_width, int client_height)
-      : width_(client_width), height_(client_height) {}
+      : width_(PageClientSize(client_width)), height_(PageClientSize(client_height)) {}
 
   // Shows the window at the page's size: its first resize and activation,
   // so that the first frame shows the defaults even in a page that never
@@ -33,6 +46,12 @@ class TWebBackend : public TBackend {
   // Never waits (a page cannot block), and a page's window never closes.
   bool Step(bool wait) override;
   int ExitCode() const override { return 0; }
+
+  // The canvas lost its pixels behind the page's back (its context lost and
+  // restored, the page shown again from the back-forward cache): the next
+  // Step presents the whole client area from the framebuffer, which holds
+  // it, without painting it again.
+  void PresentAll() { present_all_ = true; }
 
   TWindowSide* Side() const { return side_; }
   // The page's title.
@@ -49,6 +68,7 @@ class TWebBackend : public TBackend {
   std::string caption_;
   int width_;
   int height_;
+  bool present_all_ = false;
   TCanvasPixels canvas_;
 };
 

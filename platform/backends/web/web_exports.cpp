@@ -20,8 +20,12 @@ ondavel::TShiftState FromDom(int buttons) {
 
 }  // namespace
 
+// The viewport's size: the client area is as large, up to the largest the
+// page gives (PageClientSize).
 ONDAVEL_EXPORT(ondavel_resize) void ondavel_resize(int width, int height) {
-  if (auto* form = Form()) form->SetClientSize(width, height);
+  if (auto* form = Form()) {
+    form->SetClientSize(ondavel::PageClientSize(width), ondavel::PageClientSize(height));
+  }
 }
 
 ONDAVEL_EXPORT(ondavel_activate) void ondavel_activate() {
@@ -42,6 +46,11 @@ ONDAVEL_EXPORT(ondavel_set_buttons) int ondavel_set_buttons(int buttons, std::in
                                                             std::int32_t y) {
   auto* form = Form();
   return form ? form->SetButtonsDown(FromDom(buttons), x, y) : 0;
+}
+
+// The canvas lost its pixels: the next step presents them all.
+ONDAVEL_EXPORT(ondavel_present_all) void ondavel_present_all() {
+  if (ondavel::TWebBackend* backend = ondavel::CurrentWebBackend()) backend->PresentAll();
 }
 
 // Paints what is damaged; returns how many rectangles ondavel_damage holds.

@@ -7,7 +7,8 @@
 //
 // Pixels stay crisp: at devicePixelRatio r each client pixel is an N x N
 // block of device pixels, N = floor(r) (at least 1), and the client area is
-// the viewport's size in device pixels divided by N.
+// the viewport's size in device pixels divided by N, up to 16384 each way
+// (the module's PageClientSize): beyond, the page's grey.
 //
 // The page has no inline style and, served, no inline script: its styles are
 // set here, through the elements' style objects, which a host's
@@ -115,7 +116,9 @@ async function startOndavel(moduleBytes) {
     const width = ondavel.ondavel_width();
     const height = ondavel.ondavel_height();
     placeCanvas(width, height);
-    if (width === 0 || height === 0) return;
+    // A lost context draws nothing: what it lacks comes back whole when it
+    // is restored (presentAll).
+    if (width === 0 || height === 0 || context.isContextLost?.()) return;
     // Views of the module's memory: it may have grown since the last frame.
     const pixels = new Uint8ClampedArray(memory.buffer, ondavel.ondavel_pixels(), width * height * 4);
     const image = new ImageData(pixels, width, height);
@@ -194,6 +197,16 @@ async function startOndavel(moduleBytes) {
     matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
       .addEventListener('change', () => { resize(); watchRatio(); }, { once: true });
   })();
+  // The canvas's pixels can go behind the page's back: its context lost and
+  // restored (a GPU process that restarted, a background tab's canvas
+  // dropped, a canvas too large for the browser), the page shown again from
+  // the back-forward cache. The window is then put on it whole again.
+  function presentAll() {
+    ondavel.ondavel_present_all();
+    requestFrame();
+  }
+  canvas.addEventListener('contextrestored', presentAll);
+  window.addEventListener('pageshow', (e) => { if (e.persisted) presentAll(); });
   window.addEventListener('focus', () => { ondavel.ondavel_activate(); requestFrame(); });
   window.addEventListener('blur', () => ondavel.ondavel_deactivate());
 
@@ -207,7 +220,7 @@ async function startOndavel(moduleBytes) {
   document.title = new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
   // What a screen reader announces: a picture, named by the caption.
   canvas.setAttribute('aria-label', document.title);
-  placeCanvas(width, height);
+  placeCanvas(ondavel.ondavel_width(), ondavel.ondavel_height());
   requestFrame();
 
   // For a page that embeds or drives the window: how many pointer inputs it
