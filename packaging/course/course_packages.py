@@ -30,6 +30,8 @@ import shutil
 import sys
 from xml.sax.saxutils import escape, quoteattr
 
+# zip_folder.py beside this folder; no bytecode written into the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from zip_folder import write_zip  # noqa: E402
 
