@@ -43,7 +43,9 @@ run: build
 	./build/bin/ondavel
 
 # The program in a browser: build-web/ondavel.html, one file that opens from
-# disk, and the same as separate files for a web server in build-web/site/.
+# disk, and the same as separate files for a web server in build-web/site/;
+# beside them the same packed for course platforms (a SCORM 1.2 package and
+# an IMS Common Cartridge).
 web:
 	@$(INSTALL_DEPS) web
 	@cmake --preset web >/dev/null

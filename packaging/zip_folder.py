@@ -29,17 +29,16 @@ def entries(items):
     return out
 
 
-def main():
-    if len(sys.argv) < 4:
-        sys.exit(__doc__.strip().split("\n\n")[1])
-    target, prefix, items = sys.argv[1], sys.argv[2], sys.argv[3:]
+def write_zip(target, prefix, files):
+    """Writes `files` ({name in the archive: path}) as `target`, each under
+    PREFIX/ (none when PREFIX is empty); the archive appears only once whole."""
     epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "315532800"))
     # Zip dates begin in 1980 and keep even seconds only: an odd one is
     # rounded down here rather than left to zipfile.
     stamp = time.gmtime(max(epoch, 315532800) // 2 * 2)[:6]
     partial = target + ".partial"
     with zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-        for name, path in sorted(entries(items).items()):
+        for name, path in sorted(files.items()):
             info = zipfile.ZipInfo(f"{prefix}/{name}" if prefix else name, date_time=stamp)
             info.compress_type = zipfile.ZIP_DEFLATED
             info.create_system = 3  # Unix, so that the mode below is read
@@ -48,6 +47,13 @@ def main():
             with open(path, "rb") as f:
                 z.writestr(info, f.read())
     os.replace(partial, target)
+
+
+def main():
+    if len(sys.argv) < 4:
+        sys.exit(__doc__.strip().split("\n\n")[1])
+    target, prefix, items = sys.argv[1], sys.argv[2], sys.argv[3:]
+    write_zip(target, prefix, entries(items))
 
 
 if __name__ == "__main__":

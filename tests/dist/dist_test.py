@@ -5,7 +5,9 @@
             `sha256sum -c` agrees; each archive holds exactly its expected
             files, owned by root and dated the last commit's date; the two
             Debian packages are for their architecture, with the version and
-            computed dependencies; the page names the version.
+            computed dependencies; the page names the version; the course
+            packages hold the web zip's page, with manifests true to their
+            standards.
   lintian   both Debian packages: no error and no warning.
   arm64     the arm64 package's ondavel-render, unpacked and run under
             qemu-aarch64 with Debian's arm64 libraries, draws the same
@@ -20,6 +22,7 @@ Its shared modules are in tests/support/, which must be on PYTHONPATH
 """
 
 import argparse
+import fnmatch
 import hashlib
 import io
 import os
@@ -32,6 +35,7 @@ import zipfile
 
 sys.dont_write_bytecode = True
 
+from course_manifests import WEB_APP_NAMES, check_cartridge, check_scorm12  # noqa: E402
 from package_files import DEB_FILES  # noqa: E402
 
 EM_X86_64, EM_AARCH64 = 62, 183
@@ -97,7 +101,7 @@ def check_zip(path, prefix, wanted, epoch):
         listed = [i.filename for i in infos]
         if listed != sorted(listed):
             raise Failure(f"{os.path.basename(path)}: names not sorted: {listed}")
-        expect_set(os.path.basename(path), set(listed), {f"{prefix}/{n}" for n in wanted})
+        expect_set(os.path.basename(path), set(listed), {f"{prefix}/{n}" if prefix else n for n in wanted})
         for info in infos:
             if info.date_time != stamp:
                 raise Failure(f"{info.filename} is dated {info.date_time}, not {stamp}")
@@ -199,6 +203,29 @@ def check_contents(args):
     print(f"{n['web']}: the page, the site's files, naming {args.version}, its manifest and worker, "
           "and the licence",
           flush=True)
+
+    # The course packages: the same page, each with its manifest at its root.
+    site = {name.removeprefix(f"{prefix}/site/"): body for name, body in web.items()
+            if name.startswith(f"{prefix}/site/")}
+    lesson = {name for name in site if name != "index.html"
+              and not any(fnmatch.fnmatch(name, p) for p in WEB_APP_NAMES)}
+    scorm = check_zip(os.path.join(args.dist, n["scorm12"]), None,
+                      lesson | {"index.html", "scorm12.js", "LICENSE.txt", "imsmanifest.xml"}, epoch)
+    cartridge = check_zip(os.path.join(args.dist, n["cartridge"]), None,
+                          {"ondavel.html", "LICENSE.txt", "imsmanifest.xml"}, epoch)
+    for name, entries, check in ((n["scorm12"], scorm, check_scorm12), (n["cartridge"], cartridge, check_cartridge)):
+        problems = check(entries)
+        if problems:
+            raise Failure(f"{name}: " + "; ".join(problems))
+        if entries["LICENSE.txt"] != web[f"{prefix}/LICENSE.txt"]:
+            raise Failure(f"{name}: LICENSE.txt is not the web zip's")
+    for file in lesson:
+        if scorm[file] != site[file]:
+            raise Failure(f"{n['scorm12']}: {file} is not the web zip's site/{file}")
+    if cartridge["ondavel.html"] != web[f"{prefix}/ondavel.html"]:
+        raise Failure(f"{n['cartridge']}: ondavel.html is not the web zip's")
+    print(f"{n['scorm12']}: site/'s {', '.join(sorted(lesson))}, its launch page and manifest; "
+          f"{n['cartridge']}: the web zip's ondavel.html and its manifest", flush=True)
 
     if in_git:
         commit_epoch, files = in_git

@@ -108,7 +108,9 @@ async function startOndavel(moduleBytes) {
     if (count > 0) present(count);
     if (firstFrame) {
       firstFrame = false;
-      performance.mark('ondavel-first-frame');  // for the benchmark of start-up
+      // For the benchmark of start-up, and for the SCORM package's launch
+      // page, which reports the lesson completed once it has shown.
+      performance.mark('ondavel-first-frame');
     }
     for (const resolve of painted.splice(0)) resolve();
   }
