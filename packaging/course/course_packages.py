@@ -38,9 +38,10 @@ from zip_folder import write_zip  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The files of site/ that only an installed web app uses, left out of the
-# SCORM package by name: the web app manifest and the service worker.
-WEB_APP_ONLY = ("*.webmanifest", "*manifest*.json", "sw.js", "*[-_.]sw.js", "*worker*.js",
-                "*worker*.mjs")
+# SCORM package by name: the web app manifest, its icons and the service
+# worker.
+WEB_APP_ONLY = ("*.webmanifest", "*manifest*.json", "ondavel-[0-9]*.png", "sw.js", "*[-_.]sw.js",
+                "*worker*.js", "*worker*.mjs")
 
 LAUNCH_SCRIPT = "scorm12.js"
 LICENCE = "LICENSE.txt"
@@ -55,6 +56,14 @@ class Refused(Exception):
 def page_files(web_dir):
     with open(os.path.join(web_dir, "files.txt"), encoding="utf-8") as f:
         return [line.strip() for line in f if line.strip()]
+
+
+def links_manifest(page):
+    """Whether the page's markup has a <link rel="manifest">; the text of its
+    scripts and comments (the one-file page's script speaks of that link)
+    is not markup."""
+    markup = re.sub(r"<script\b[^>]*>.*?</script\s*>|<!--.*?-->", "", page, flags=re.I | re.S)
+    return re.search(r"""<link\b[^>]*\brel\s*=\s*["']?manifest\b""", markup, flags=re.I) is not None
 
 
 def launch_page(site_page):
@@ -177,7 +186,7 @@ def main():
                     LICENCE: (args.licence,)})
         cartridge = {"ondavel.html": (os.path.join(web, "ondavel.html"),), LICENCE: (args.licence,)}
         with open(cartridge["ondavel.html"][0], encoding="utf-8") as f:
-            if re.search(r"""<link\b[^>]*\brel\s*=\s*["']?manifest\b""", f.read(), flags=re.I):
+            if links_manifest(f.read()):
                 raise Refused("ondavel.html links a web app manifest")
     except (OSError, Refused) as problem:
         sys.exit(f"course_packages: {problem}")

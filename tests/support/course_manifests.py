@@ -26,9 +26,14 @@ TITLE = "Ondavel"
 
 # An XML identifier (xs:ID, an NCName), ASCII letters being all a package needs.
 NCNAME = re.compile(r"^[A-Za-z_][A-Za-z0-9._-]*$")
-WEB_APP_NAMES = ("*.webmanifest", "*manifest*.json", "sw.js", "*[-_.]sw.js", "*worker*.js",
-                 "*worker*.mjs")
+# The installable page's own files: its manifest, the manifest's icons and
+# the service worker.
+WEB_APP_NAMES = ("*.webmanifest", "*manifest*.json", "ondavel-[0-9]*.png", "sw.js", "*[-_.]sw.js",
+                 "*worker*.js", "*worker*.mjs")
 MANIFEST_LINK = re.compile(r"""<link\b[^>]*\brel\s*=\s*["']?manifest\b""", re.I)
+# Scripts and comments are not markup: the one-file page's script speaks of
+# that link.
+NOT_MARKUP = re.compile(r"<script\b[^>]*>.*?</script\s*>|<!--.*?-->", re.I | re.S)
 
 
 def _children(element, ns, name):
@@ -122,14 +127,15 @@ def _no_web_app(entries, problems):
     for name, body in entries.items():
         base = name.rsplit("/", 1)[-1]
         if any(fnmatch.fnmatch(base, p) for p in WEB_APP_NAMES):
-            problems.append(f"{name}: a web app's file (manifest or service worker)")
+            problems.append(f"{name}: a web app's file (manifest, its icon or service worker)")
         elif base.endswith(".json"):
             try:
                 if "start_url" in json.loads(body):
                     problems.append(f"{name}: a web app manifest")
             except (ValueError, TypeError):
                 pass
-        if base.endswith((".html", ".htm")) and MANIFEST_LINK.search(body.decode("utf-8", "replace")):
+        if base.endswith((".html", ".htm")) and MANIFEST_LINK.search(
+                NOT_MARKUP.sub("", body.decode("utf-8", "replace"))):
             problems.append(f"{name} links a web app manifest")
 
 
