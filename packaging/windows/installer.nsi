@@ -9,18 +9,30 @@
 ; elevation; choosing everyone starts it again elevated (the "runas" verb),
 ; waits for that copy and ends with its exit code.
 ;
+;
+; /D=FOLDER, last and unquoted as NSIS takes it, installs into FOLDER in
+; either mode (the folder page shows it). It must be a full path whose
+; folder this run can write, with no file in the way; else the install is
+; refused. An upgrade goes where the installed version is: a /D= naming
+; another folder is refused there.
+;
 ; Silently: /S installs for the current user, /S /AllUsers for everyone,
 ; /S /CurrentUser for the current user; run as the system account (as
 ; deployment tools run it) /S installs for everyone, since that account has
 ; no user of its own to install for. Exit code 0 when installed, 2 when
-; refused (a newer version installed, a file in use, no administrator), with
-; nothing changed.
+; refused (a newer version installed, a file in use, no administrator, a
+; folder that cannot be used), with nothing changed.
 ;
 ; An older version in the same place is replaced in place and its uninstall
 ; entry updated; a newer one is never replaced by an older. A file that
 ; cannot be replaced or removed (the program or ondavel-render running, by
 ; this user or another) stops the install or uninstall before anything is
 ; changed: the user is asked to close it and try again.
+;
+; The uninstaller removes what was installed and keeps whatever else the
+; folder holds; the uninstall entry goes with the program's files. An entry
+; whose uninstaller is gone (as older uninstallers left one beside a file of
+; the user's) counts as nothing installed.
 ;
 ; makensis -DVERSION=1.2.3 -DVERSION4=1.2.3.0 -DPROGRAMS=DIR -DICON=FILE.ico
 ;          -DOUTFILE=FILE installer.nsi
@@ -47,8 +59,8 @@ SetDateSave off
 !define MULTIUSER_NOUNINSTALL  ; the uninstaller finds its mode itself (un.onInit)
 !define MULTIUSER_INSTALLMODE_INSTDIR "Ondavel"
 !define MULTIUSER_USE_PROGRAMFILES64
-!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_KEY "${UNINSTALL_KEY}"
-!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
+; Where an installation already is, SetMode decides (MultiUser.nsh would
+; take an entry whose uninstaller is gone as one).
 ; The mode page's texts, in every language below.
 !define MULTIUSER_INSTALLMODEPAGE
 !include MultiUser.nsh
@@ -81,6 +93,9 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 The ondavel authors
 
 Var Mode          ; AllUsers or CurrentUser: the mode this run installs in
 Var Elevated      ; 1 when started elevated by a run that chose everyone
+Var AskedDir      ; the folder /D= gave, or ""
+Var InstalledDir  ; the folder of the mode's installation, or "" (SetMode)
+Var OnFolderPage  ; 1 while the folder page's choice is checked
 Var ModePage.AllUsers
 Var ModePage.CurrentUser
 
@@ -89,7 +104,7 @@ Var ModePage.CurrentUser
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipWhenElevated
 !insertmacro MUI_PAGE_WELCOME
 Page custom ModePage ModePageLeave
-!define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckInstallation
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE FolderPageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
@@ -151,12 +166,40 @@ Page custom ModePage ModePageLeave
   System::Free $1
 !macroend
 
-Function SetMode  ; $0: AllUsers or CurrentUser
+; $0: the folder of the installation whose entry is under $0 (HKLM or
+; HKCU), or "" where there is none or its uninstaller is gone.
+!macro INSTALLED_AT
+  ${If} $0 == HKLM
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${Else}
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${EndIf}
+  ${If} $0 != ""
+  ${AndIfNot} ${FileExists} "$0\uninstall.exe"
+    StrCpy $0 ""
+  ${EndIf}
+!macroend
+
+; The mode ($0: AllUsers or CurrentUser) and its folder: the installed
+; version's where there is one, else /D='s, else the mode's own. MultiUser's
+; functions set the shell folders and reset $INSTDIR to the mode's default
+; (only with an administrator, for everyone).
+Function SetMode
   StrCpy $Mode $0
   ${If} $Mode == AllUsers
     Call MultiUser.InstallMode.AllUsers
+    StrCpy $INSTDIR "$PROGRAMFILES64\${MULTIUSER_INSTALLMODE_INSTDIR}"
+    StrCpy $0 HKLM
   ${Else}
     Call MultiUser.InstallMode.CurrentUser
+    StrCpy $0 HKCU
+  ${EndIf}
+  !insertmacro INSTALLED_AT
+  StrCpy $InstalledDir $0
+  ${If} $AskedDir != ""
+    StrCpy $INSTDIR $AskedDir  ; refused by CheckInstallation if not $InstalledDir
+  ${ElseIf} $InstalledDir != ""
+    StrCpy $INSTDIR $InstalledDir
   ${EndIf}
 FunctionEnd
 
@@ -165,7 +208,11 @@ FunctionEnd
 ; refused.
 Function InstallElevated
   ${GetParameters} $0
-  StrCpy $0 "/AllUsers /Elevated $0"  ; before /D=, which takes the rest
+  StrCpy $0 "/AllUsers /Elevated $0"
+  ; NSIS took /D= off the command line: the folder is handed on, last.
+  ${If} $AskedDir != ""
+    StrCpy $0 "$0 /D=$AskedDir"
+  ${EndIf}
   HideWindow
   !insertmacro RUN_ELEVATED
   ${If} $0 != ""
@@ -175,7 +222,40 @@ Function InstallElevated
   BringToFront
 FunctionEnd
 
+; $AskedDir: the folder of /D=, as NSIS made it (a full path) before
+; anything else set $INSTDIR. A /D= that NSIS found no folder in (a relative
+; path, a drive's root, a file in the way) leaves $INSTDIR empty; it is
+; refused here, not replaced by the default.
+Function ReadAskedDir
+  StrCpy $AskedDir $INSTDIR
+  ${If} $AskedDir != ""
+    Return
+  ${EndIf}
+  ; NSIS took the first " /D=" off its copy of the command line; the
+  ; process's own still has it.
+  System::Call 'kernel32::GetCommandLineW()w.r0'
+  StrLen $1 $0
+  ${ForEach} $2 0 $1 + 1
+    StrCpy $3 $0 4 $2
+    ${If} $3 S== " /D="
+      IntOp $2 $2 + 4
+      StrCpy $0 $0 "" $2  ; the folder asked for, for the message
+      StrCpy $1 $0 2 1
+      StrCpy $2 $0 2
+      ${If} $1 == ":\"
+      ${OrIf} $2 == "\\"
+        MessageBox MB_OK|MB_ICONSTOP "$(DirUnusable)" /SD IDOK
+      ${Else}
+        MessageBox MB_OK|MB_ICONSTOP "$(DirNotFull)" /SD IDOK
+      ${EndIf}
+      SetErrorLevel ${REFUSED}
+      Quit
+    ${EndIf}
+  ${Next}
+FunctionEnd
+
 Function .onInit
+  Call ReadAskedDir
   !insertmacro MULTIUSER_INIT
   ${GetParameters} $R0
   ClearErrors
@@ -191,9 +271,13 @@ Function .onInit
   ${If} $0 = 1
     StrCpy $0 AllUsers
   ${Else}
+    StrCpy $0 HKCU
+    !insertmacro INSTALLED_AT
+    StrCpy $1 $0
+    StrCpy $0 HKLM
+    !insertmacro INSTALLED_AT
+    StrCpy $2 $0
     StrCpy $0 CurrentUser
-    ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
-    ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $1 == ""
     ${AndIf} $2 != ""
     ${AndIfNot} ${Silent}
@@ -317,11 +401,48 @@ FunctionEnd
   ${Next}
 !macroend
 
-; Refuses (exit code 2, nothing changed) to replace a newer version, and
-; asks for every file to be free before anything is written.
+; $0: "" when a file can be made in the folder $INSTDIR (or, where it is
+; not there yet, in the nearest folder above it that is), else that folder.
+; The probe file is removed at once.
+!macro FIND_FOLDER_UNWRITABLE
+  StrCpy $0 $INSTDIR
+  ${DoUntil} ${FileExists} "$0\*.*"
+    StrCpy $1 $0
+    ${GetParent} $1 $0
+    ${If} $0 == ""
+    ${OrIf} $0 == $1
+      StrCpy $0 $1  ; not even the drive is there
+      ${Break}
+    ${EndIf}
+  ${Loop}
+  ; A new file of a name no file has: made if the folder can be written.
+  ; (Wine returns the name even where it could not make the file.)
+  System::Call 'kernel32::GetTempFileNameW(w r0, w "ond", i 0, w .r1)i.r2'
+  ${If} $2 <> 0
+  ${AndIf} ${FileExists} $1
+    Delete $1
+    StrCpy $0 ""
+  ${EndIf}
+!macroend
+
+; Refuses (exit code 2, nothing changed) to replace a newer version, to put
+; an upgrade anywhere but where the installed version is, and to write where
+; it cannot; asks for every file to be free before anything is written. On
+; the folder page, a folder refused leaves the page open.
 Function CheckInstallation
+  ${If} $InstalledDir != ""
+  ${AndIf} $INSTDIR != $InstalledDir
+    MessageBox MB_OK|MB_ICONSTOP "$(InstalledElsewhere)" /SD IDOK
+    Call RefuseFolder
+  ${EndIf}
+  !insertmacro FIND_FOLDER_UNWRITABLE
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONSTOP "$(DirNotWritable)" /SD IDOK
+    Call RefuseFolder
+  ${EndIf}
   ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "DisplayVersion"
   ${If} $1 != ""
+  ${AndIf} $InstalledDir != ""
     ${VersionCompare} $1 "${VERSION}" $2
     ${If} $2 = 1
       MessageBox MB_OK|MB_ICONSTOP "$(NewerInstalled)" /SD IDOK
@@ -339,6 +460,22 @@ Function CheckInstallation
       Quit
     ${EndIf}
   ${Loop}
+FunctionEnd
+
+; A folder refused: on the folder page the user may choose another; else
+; the install ends, nothing changed.
+Function RefuseFolder
+  ${If} $OnFolderPage == 1
+    Abort
+  ${EndIf}
+  SetErrorLevel ${REFUSED}
+  Quit
+FunctionEnd
+
+Function FolderPageLeave
+  StrCpy $OnFolderPage 1
+  Call CheckInstallation
+  StrCpy $OnFolderPage 0
 FunctionEnd
 
 ; --- Installing -------------------------------------------------------------
@@ -460,8 +597,11 @@ Section "Uninstall"
   ${EndIf}
 SectionEnd
 
-; The uninstaller, its folder and then the entry ($R1: HKLM or HKCU), once
-; nothing runs the uninstaller any more (up to 30 s).
+; The uninstaller, then the entry ($R1: HKLM or HKCU) and the folder, once
+; nothing runs the uninstaller any more (up to 30 s). The program's files
+; are gone by now: the entry goes with the uninstaller, whatever else the
+; folder holds (the user's own files stay, and the folder with them). An
+; uninstaller that cannot be removed keeps the entry, which still works.
 Function un.Cleanup
   ${If} $R1 == HKLM
     SetShellVarContext all
@@ -473,13 +613,14 @@ Function un.Cleanup
     ${EndIf}
     Sleep 100
   ${Next}
-  SetOutPath "$TEMP"
-  RMDir "$INSTDIR"
-  ${IfNot} ${FileExists} "$INSTDIR\*.*"
-    ${If} $R1 == HKLM
-      DeleteRegKey HKLM "${UNINSTALL_KEY}"
-    ${Else}
-      DeleteRegKey HKCU "${UNINSTALL_KEY}"
-    ${EndIf}
+  ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+    Return
   ${EndIf}
+  ${If} $R1 == HKLM
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ${Else}
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ${EndIf}
+  SetOutPath "$TEMP"
+  RMDir "$INSTDIR"  ; only where it is empty
 FunctionEnd

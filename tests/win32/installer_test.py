@@ -13,7 +13,18 @@ teacher meet it, each case in a copy of the warm prefix:
   new version; this version kept when the older installer runs again
   (refused, exit code 2, nothing changed);
 - with the installed program running, an install and an uninstall refused
-  (exit code 2), the files, the shortcut and the entry as they were.
+  (exit code 2), the files, the shortcut and the entry as they were;
+- in each mode, /D= with a folder whose name has spaces and other letters
+  than English's: installed there, and InstallLocation says so; an upgrade
+  without /D= goes there too, one with /D= naming another folder is refused;
+  the uninstall keeps a picture or a folder of the user's in the folder,
+  removes the program and the entry, and an older installer then installs;
+- /D= that cannot be used (a relative path, a file, a file in the way, a
+  drive's top folder, a folder that cannot be written, a drive that is not
+  there): refused with exit code 2, nothing made;
+- an entry whose uninstaller is gone, as older uninstallers left one beside
+  a file of the user's: counted as nothing installed, so an older installer
+  installs, into its default folder.
 
 usage: installer_test.py --installer FILE --version V --render ondavel-render
                          --script installer.nsi --programs DIR --icon FILE
@@ -62,12 +73,21 @@ def left_behind(prefix):
     return found
 
 
-class Mode:
-    """Where an installation of one mode goes, in this prefix."""
+def unix_path(prefix, windows_path):
+    """C:\\a\\b as the file under the prefix's drive_c."""
+    if not windows_path.upper().startswith("C:\\"):
+        raise ValueError(windows_path)
+    return os.path.join(prefix, "drive_c", *windows_path[3:].split("\\"))
 
-    def __init__(self, name, prefix):
+
+class Mode:
+    """Where an installation of one mode goes, in this prefix: the mode's
+    own folder, or the one given (a Windows path, as /D= takes it)."""
+
+    def __init__(self, name, prefix, folder=None):
         home = user_folder(prefix)
         self.name = name
+        self.default_folder = None
         if name == "AllUsers":
             self.root, self.other_root = "HKLM", "HKCU"
             self.folder = os.path.join(prefix, "drive_c", "Program Files", "Ondavel")
@@ -81,6 +101,9 @@ class Mode:
                                            "Start Menu", "Programs")
             self.desktop = os.path.join(home, "Desktop")
         self.shortcut = os.path.join(self.start_menu, "Ondavel.lnk")
+        self.windows_folder = folder
+        if folder:
+            self.default_folder, self.folder = self.folder, unix_path(prefix, folder)
 
     def switch(self):
         return "/AllUsers" if self.name == "AllUsers" else "/CurrentUser"
@@ -99,7 +122,9 @@ class Case:
         self.processes = Processes()
         self.prefix = wine.copy_prefix(os.path.join(self.workdir, "prefix"))
         self.xserver = XServer(self.processes, self.workdir, self.out_dir)
-        self.env = wine.environment(self.xserver.env, self.prefix)
+        # A UTF-8 locale: wine hands the installer a folder's letters as
+        # they are, and its console's code page is 437.
+        self.env = dict(wine.environment(self.xserver.env, self.prefix), LC_ALL="C.UTF-8")
         self.before = left_behind(self.prefix)
 
     def close(self):
@@ -113,8 +138,13 @@ class Case:
     def entries(self, root):
         return wine.registry_values(self.env, root + "\\" + ENTRY)
 
-    def install(self, installer, *switches, wait=True):
+    def install(self, installer, *switches, folder=None, wait=True):
         argv = [os.path.abspath(installer), "/S", *switches]
+        if folder is not None:
+            # Last and unquoted, as NSIS takes it: wine would quote one
+            # argument with spaces, so each word is one, and wine joins
+            # them with spaces.
+            argv += ("/D=" + folder).split(" ")
         if wait:
             return wine.run(argv, self.env).returncode
         # The program runs: wineserver stays until it ends, so only the
@@ -129,8 +159,9 @@ class Case:
             raise AssertionError(f"{self.name}: no QuietUninstallString under {mode.root}")
         # A batch file passes the command line to Windows as it stands
         # (wine would quote an argument that holds spaces or quotes).
+        # In the console's code page (437), as cmd reads a batch file.
         with open(os.path.join(self.prefix, "drive_c", "uninstall-command.bat"), "w",
-                  newline="\r\n") as f:
+                  encoding="cp437", newline="\r\n") as f:
             f.write(f"@{command}\n@exit %errorlevel%\n")
         argv = ["cmd", "/c", "C:\\uninstall-command.bat"]
         if wait:
@@ -168,6 +199,14 @@ class Case:
         if os.path.exists(os.path.join(mode.desktop, "Ondavel.lnk")):
             raise AssertionError(f"{self.name}: a desktop shortcut nobody asked for")
         entry = self.entries(mode.root)
+        location = mode.windows_folder or entry.get("InstallLocation")
+        if location is None or unix_path(self.prefix, location) != mode.folder \
+                or entry.get("InstallLocation") != location:
+            raise AssertionError(f"{self.name}: InstallLocation {entry.get('InstallLocation')!r}"
+                                 f", installed into {mode.folder}")
+        if mode.default_folder and os.path.exists(mode.default_folder):
+            raise AssertionError(f"{self.name}: {mode.default_folder} made, though /D= gave "
+                                 f"{mode.windows_folder}")
         if entry.get("DisplayVersion") != version:
             raise AssertionError(f"{self.name}: {mode.root}'s entry has version "
                                  f"{entry.get('DisplayVersion')!r}, not {version!r}")
@@ -295,6 +334,183 @@ def running_case(args, workdir):
         case.close()
 
 
+# Where /D= puts each mode's installation, and the other folder an upgrade
+# is refused: spaces, and a letter outside English's.
+FOLDERS = {"CurrentUser": (r"C:\Custom Dir\Ondavél", r"C:\Another Dir\Ondavél"),
+           "AllUsers": (r"C:\Für alle\Ondavél", r"C:\Another Dir\Ondavél")}
+
+
+def add_own_files(case, mode, kind):
+    """What a user puts into the program's folder: a picture that the
+    installed ondavel-render draws there, or a folder with a file in it.
+    Returns the path that the uninstall must keep."""
+    if kind == "file":
+        kept = os.path.join(mode.folder, "my picture.png")
+        folder = mode.windows_folder or case.entry(mode.root, "InstallLocation")
+        done = wine.run([os.path.join(mode.folder, "ondavel-render.exe"), "--out",
+                         folder + "\\my picture.png"], case.env)
+        if done.returncode != 0 or not os.path.isfile(kept):
+            raise AssertionError(f"{case.name}: ondavel-render --out into the folder failed")
+    else:
+        kept = os.path.join(mode.folder, "lessons", "week 1.txt")
+        os.makedirs(os.path.dirname(kept))
+        with open(kept, "w") as f:
+            f.write("harmonics 1 to 5\n")
+    return kept
+
+
+def uninstall_keeping_own_files(case, mode, own, older, switches):
+    """The uninstall with a file or a folder of the user's (own) in the
+    program's folder: the program, the shortcut and the entry gone, the
+    user's own kept; an older installer after it installs."""
+    kept = add_own_files(case, mode, own)
+    code = case.uninstall(mode)
+    left = [f for f in FILES if os.path.exists(os.path.join(mode.folder, f))]
+    if code != 0 or left or not os.path.isfile(kept) or os.path.exists(mode.shortcut):
+        raise AssertionError(f"{case.name}: the uninstall with a {own} of the user's "
+                             f"exited with {code}, left {left}, shortcut "
+                             f"{os.path.exists(mode.shortcut)}, kept {os.path.isfile(kept)}")
+    entries = [r for r in ("HKCU", "HKLM") if case.entries(r)]
+    if entries:
+        raise AssertionError(f"{case.name}: the uninstall left the entry under {entries}, "
+                             f"its uninstaller gone")
+    print(f"[{case.name}] uninstalled with a {own} of the user's in the folder: the program "
+          f"and the entry gone, {os.path.relpath(kept, mode.folder)} kept", flush=True)
+
+    code = case.install(older, *switches)
+    if code != 0 or case.entry(mode.root, "DisplayVersion") != OLDER:
+        raise AssertionError(f"{case.name}: the older installer after the uninstall exited "
+                             f"with {code}")
+    print(f"[{case.name}] {OLDER} after it: installed", flush=True)
+
+
+def custom_folder_case(args, workdir, older, name, own):
+    """/D= in one mode: the install, the upgrade that follows it there, the
+    upgrade elsewhere refused; then the uninstall with a file or a folder of
+    the user's (own) in the folder."""
+    case = Case(args, f"folder-{name}", workdir)
+    try:
+        folder, other = FOLDERS[name]
+        mode = Mode(name, case.prefix, folder)
+        switches = () if name == "CurrentUser" else (mode.switch(),)
+        code = case.install(args.installer, *switches, folder=folder)
+        if code != 0:
+            raise AssertionError(f"{case.name}: /D={folder} exited with {code}")
+        case.check_installed(mode, args.version)
+        print(f"[{case.name}] /D={folder}: installed there, InstallLocation says so, nothing "
+              f"in {mode.default_folder}", flush=True)
+
+        code = case.install(args.installer, *switches)
+        if code != 0:
+            raise AssertionError(f"{case.name}: the upgrade without /D= exited with {code}")
+        case.check_installed(mode, args.version)
+        print(f"[{case.name}] again without /D=: replaced in {folder}", flush=True)
+
+        installed = case.state(mode)
+        code = case.install(args.installer, *switches, folder=other)
+        after = case.state(mode)
+        if code != REFUSED or after != installed or os.path.exists(unix_path(case.prefix, other)):
+            raise AssertionError(f"{case.name}: /D={other} over the installation in {folder} "
+                                 f"exited with {code} (2 expected), state {after}, was "
+                                 f"{installed}")
+        print(f"[{case.name}] again with /D={other}: refused with exit code {code}, nothing "
+              f"changed", flush=True)
+
+        uninstall_keeping_own_files(case, mode, own, older, switches)
+    finally:
+        case.close()
+
+
+def make_unwritable(folder):
+    """No file can be made in folder, even by root (as these tests run):
+    immutable. Returns the undo."""
+    if os.geteuid() == 0:
+        subprocess.run(["chattr", "+i", folder], check=True, timeout=60)
+        undo = ["chattr", "-i", folder]
+    else:
+        os.chmod(folder, 0o555)
+        undo = ["chmod", "755", folder]
+    try:
+        with open(os.path.join(folder, "probe"), "w"):
+            pass
+    except OSError:
+        return undo
+    subprocess.run(undo, check=True, timeout=60)
+    raise RuntimeError(f"cannot make {folder} unwritable here")
+
+
+def unusable_folder_case(args, workdir):
+    """/D= that cannot be used, in a table: refused, nothing made."""
+    case = Case(args, "unusable-folders", workdir)
+    drive_c = os.path.join(case.prefix, "drive_c")
+    locked = os.path.join(drive_c, "Locked")
+    os.makedirs(locked)
+    undo = make_unwritable(locked)
+    try:
+        with open(os.path.join(drive_c, "notes.txt"), "w") as f:
+            f.write("not a folder\n")
+        rows = (
+            ("a relative path", "Ondavel", ()),
+            ("a relative path with spaces", r"Programs\My Ondavel", ()),
+            ("a file", r"C:\notes.txt", ()),
+            ("a file in the way", r"C:\notes.txt\Ondavel", ()),
+            ("a drive's top folder", "C:\\", ()),
+            ("a folder that cannot be written", r"C:\Locked\Ondavel", ()),
+            ("a folder that cannot be written, for everyone", r"C:\Locked\Ondavel",
+             ("/AllUsers",)),
+            ("a drive that is not there", r"Q:\Ondavel", ()),
+        )
+        before = sorted(os.listdir(drive_c))
+        failures = []
+        for label, folder, switches in rows:
+            code = case.install(args.installer, *switches, folder=folder)
+            made = [p for p in left_behind(case.prefix) if p not in case.before]
+            entries = [r for r in ("HKCU", "HKLM") if case.entries(r)]
+            now = sorted(os.listdir(drive_c))
+            if code != REFUSED or made or entries or now != before:
+                failures.append(f"{label} (/D={folder}): exit code {code}, made {made} "
+                                f"{sorted(set(now) - set(before))}, entries under {entries}")
+            else:
+                print(f"[{case.name}] {label} (/D={folder}): refused with exit code {code}, "
+                      f"nothing made", flush=True)
+        if failures:
+            raise AssertionError(f"{case.name}: " + "; ".join(failures))
+    finally:
+        subprocess.run(undo, check=False, timeout=60)
+        case.close()
+
+
+def orphaned_entry_case(args, workdir, older):
+    """The entry that older uninstallers left beside a file of the user's:
+    the program and its uninstaller gone, the entry still there. Nothing
+    counts as installed: an older installer installs, into its default
+    folder, not the entry's."""
+    case = Case(args, "orphaned-entry", workdir)
+    try:
+        folder = r"C:\Old place\Ondavel"
+        mode = Mode("CurrentUser", case.prefix, folder)
+        if case.install(args.installer, folder=folder) != 0:
+            raise AssertionError(f"{case.name}: the first install failed")
+        kept = add_own_files(case, mode, "file")
+        for name in FILES:
+            os.remove(os.path.join(mode.folder, name))
+        if case.entry(mode.root, "DisplayVersion") != args.version:
+            raise AssertionError(f"{case.name}: no entry to leave behind")
+        code = case.install(older)
+        default = Mode("CurrentUser", case.prefix)
+        installed = all(os.path.isfile(os.path.join(default.folder, f)) for f in FILES)
+        if code != 0 or not installed or case.entry("HKCU", "DisplayVersion") != OLDER:
+            raise AssertionError(f"{case.name}: {OLDER} over an entry without its uninstaller "
+                                 f"exited with {code}, installed into {default.folder}: "
+                                 f"{installed}, entry {case.entries('HKCU')}")
+        if not os.path.isfile(kept):
+            raise AssertionError(f"{case.name}: the user's {kept} is gone")
+        print(f"[{case.name}] {OLDER} over {args.version}'s entry without its uninstaller: "
+              f"installed into the default folder", flush=True)
+    finally:
+        case.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     for option in ("installer", "version", "render", "script", "programs", "icon", "out-dir"):
@@ -310,6 +526,10 @@ def main():
         for name in ("CurrentUser", "AllUsers"):
             mode_case(args, workdir, older, name)
         running_case(args, workdir)
+        for name, own in (("CurrentUser", "file"), ("AllUsers", "folder")):
+            custom_folder_case(args, workdir, older, name, own)
+        unusable_folder_case(args, workdir)
+        orphaned_entry_case(args, workdir, older)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
     print("passed")

@@ -3,6 +3,7 @@ that scripts/wine-prefix makes (copied where a test changes it), and the
 environment that keeps wine quiet and out of $HOME."""
 
 import os
+import re
 import shutil
 import subprocess
 
@@ -54,14 +55,35 @@ def stop_server(env):
 
 
 def registry_values(env, key):
-    """Every value of a key of the prefix's registry, by name, as `reg
-    query` prints them ({} where the key does not exist): one wine start for
-    all of them."""
-    done = subprocess.run([WINE, "reg", "query", key], env=env, capture_output=True, text=True,
-                          timeout=60)
+    """Every value of a key of the prefix's registry, by name ({} where the
+    key does not exist): strings as they are, DWORDs as "0x..." (one wine
+    start for all of them). Read from `reg export`'s file, which is UTF-16:
+    `reg query` prints in the console's code page, which has no room for
+    most letters of a folder's name."""
+    exported = os.path.join(env["WINEPREFIX"], "drive_c", "registry-export.reg")
+    if os.path.exists(exported):
+        os.remove(exported)
+    subprocess.run([WINE, "reg", "export", key, "C:\\registry-export.reg", "/y"], env=env,
+                   capture_output=True, timeout=60)
+    if not os.path.exists(exported):
+        return {}
+    with open(exported, encoding="utf-16") as f:
+        lines = f.read().splitlines()
+    os.remove(exported)
     values = {}
-    for line in done.stdout.splitlines():
-        parts = line.split(None, 2)
-        if len(parts) == 3 and parts[1].startswith("REG_") and line.startswith(" "):
-            values[parts[0]] = parts[2].strip()
+    for line in lines:
+        match = re.fullmatch(r'"((?:[^"\\]|\\.)*)"=(.*)', line)
+        if not match:
+            continue
+        name, data = _unescape(match.group(1)), match.group(2)
+        if data.startswith('"') and data.endswith('"'):
+            values[name] = _unescape(data[1:-1])
+        elif data.startswith("dword:"):
+            values[name] = "0x" + data[len("dword:"):]
+        else:
+            values[name] = data
     return values
+
+
+def _unescape(text):
+    return re.sub(r"\\(.)", r"\1", text)
