@@ -3,12 +3,15 @@
 // written, bounded time and memory), failures to read or write (exit code 1,
 // the reason, an earlier picture kept), and valid but unusual scripts and
 // destinations that must work.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -300,6 +303,92 @@ TEST_F(RenderCli, PicturesReachEveryKindOfDestination) {
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_EQ(piped, picture);
   EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// The classic attack on a program run as root in /tmp: another user plants a
+// symbolic link there, to a file of root's. The picture is not written where
+// the kernel's own guard (fs.protected_symlinks) would refuse to follow a
+// link: one in a sticky folder anyone may write in, owned by neither the
+// folder's owner nor the one following it. Other links are followed as ever.
+TEST_F(RenderCli, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links and folders away";
+  constexpr uid_t kOther = 65534;  // nobody
+  struct TCase {
+    const char* name;
+    mode_t folder_mode;  // of the folder the (last) link is in
+    uid_t folder_owner;
+    uid_t link_owner;
+    bool through_own_link;  // reached through a link of root's, in root's folder
+    bool target_exists;
+    bool followed;
+  };
+  const TCase cases[] = {
+      {"another user's link in a shared folder", 01777, 0, kOther, false, true, false},
+      {"the same, to a name not taken yet", 01777, 0, kOther, false, false, false},
+      {"the same, reached through a link of one's own", 01777, 0, kOther, true, true, false},
+      {"one's own link in a shared folder", 01777, 0, 0, false, true, true},
+      {"the shared folder's owner's link", 01777, kOther, kOther, false, true, true},
+      {"another user's link in a folder not sticky", 0777, 0, kOther, false, true, true},
+      {"another user's link in one's own folder", 0755, 0, kOther, false, true, true},
+      {"one's own link in one's own folder", 0755, 0, 0, false, true, true},
+  };
+  const std::string precious = "root's own file\n";
+  const fs::path picture_of = dir_ / "picture.ppm";
+  ASSERT_EQ(Render({"--size", "30x20", "--out", picture_of.string()}).exit_code, 0);
+  const std::string picture = Read(picture_of);
+  // Whether the kernel follows the link itself, where its guard is on: the
+  // table must agree with it.
+  std::ifstream guard("/proc/sys/fs/protected_symlinks");
+  int protected_symlinks = 0;
+  guard >> protected_symlinks;
+
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path shared = dir_ / "shared";
+    const fs::path roots = dir_ / "roots";
+    fs::remove_all(shared);
+    fs::remove_all(roots);
+    fs::create_directory(shared);
+    fs::create_directory(roots);
+    ASSERT_EQ(chmod(shared.c_str(), c.folder_mode), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+    const fs::path target = roots / "precious.ppm";
+    if (c.target_exists) Write("roots/precious.ppm", precious);
+    const fs::path link = shared / "out.ppm";
+    fs::create_symlink(target, link);
+    ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    fs::path out = link;
+    if (c.through_own_link) {
+      out = roots / "mine.ppm";
+      fs::create_symlink(link, out);
+    }
+    if (protected_symlinks == 1) {
+      errno = 0;
+      const int fd = open(link.c_str(), O_RDONLY);
+      if (fd >= 0) close(fd);
+      EXPECT_EQ(errno != EACCES, c.followed) << "the kernel disagrees";
+    }
+
+    const TChildResult r = Render({"--size", "30x20", "--out", out.string()});
+    if (c.followed) {
+      EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+      EXPECT_EQ(Read(target), picture);
+    } else {
+      ExpectOneLine(r, 1, "cannot write " + out.string() + ": " + link.string() +
+                              " is another user's symbolic link in a shared folder, and is not "
+                              "followed");
+      EXPECT_EQ(fs::exists(target), c.target_exists);
+      if (c.target_exists) {
+        EXPECT_EQ(Read(target), precious);
+      }
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    // Nothing else in either folder: no temporary file left behind.
+    for (const fs::path& folder : {shared, roots})
+      for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_TRUE(entry.path() == link || entry.path() == out || entry.path() == target)
+            << "left behind: " << entry.path();
+  }
 }
 
 TEST_F(RenderCli, EmptyAndCommentOnlyScriptsGiveTheDefaultWindow) {
