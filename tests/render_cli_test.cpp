@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -120,6 +121,100 @@ struct THostileArguments {
 std::string InFolder(std::string text, const fs::path& dir) {
   if (const auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, dir.string());
   return text;
+}
+
+// TMPDIR for the tests' children while it lives.
+class TTemporaryFolder {
+ public:
+  explicit TTemporaryFolder(const fs::path& folder) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    had_ = std::getenv("TMPDIR") != nullptr;
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TTemporaryFolder() {
+    if (had_) {
+      setenv("TMPDIR", old_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  TTemporaryFolder(const TTemporaryFolder&) = delete;
+  TTemporaryFolder& operator=(const TTemporaryFolder&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+TEST_F(RenderCli, AScriptOnStandardInputIsKeptOnDiskNotInMemory) {
+  // 64 MiB of moves, which as events in memory would pass the memory limit;
+  // kept on the disk, they meet the file-size limit instead, long before
+  // the end: the one failure an endless pipe can meet.
+  std::size_t offered = 0;
+  TChildOptions options;
+  options.stdin_stream = [&offered]() -> std::string {
+    if (offered >= (std::size_t{64} << 20)) return {};
+    std::string lines;
+    for (int i = 0; i < 4096; ++i) lines += i % 2 ? "move 101 279\n" : "move 99 281\n";
+    offered += lines.size();
+    return lines;
+  };
+  options.file_size_limit = 1 << 20;
+  fs::create_directory(dir_ / "tmp");
+  const TTemporaryFolder tmp(dir_ / "tmp");
+  const fs::path out = dir_ / "out.ppm";
+  const TChildResult r = Render({"--script", "-", "--out", out}, options);
+  ExpectOneLine(r, 1, "cannot keep a copy of standard input: File too large");
+  EXPECT_LT(r.max_rss_kib, kMemoryLimitKiB);
+  EXPECT_LT(offered, std::size_t{64} << 20);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+// A script from a pipe is read twice as a file is, the second time from a
+// copy kept in TMPDIR: the same pictures, byte for byte, whatever the format
+// (a GIF's screen is its largest frame, which only the whole script tells),
+// and no copy left behind; a malformed last line still stops it before
+// anything is written, and a copy that cannot be made is one line and exit
+// code 1.
+TEST_F(RenderCli, ScriptsFromAPipeDrawWhatTheirFilesDraw) {
+  const std::string script =
+      "set 2 0.5 0.25\npaint\n# the largest frame comes last\n"
+      "resize 240 320\npress 50 250\nmove 60 240\npaint\nrelease 60 240\n"
+      "resize 320 330\n";
+  const fs::path file = Write("drawn.script", script);
+  fs::create_directory(dir_ / "tmp");
+  const TTemporaryFolder tmp(dir_ / "tmp");
+  for (const char* format : {"ppm", "png", "gif"}) {
+    SCOPED_TRACE(format);
+    const fs::path from_file = dir_ / (std::string("file.") + format);
+    const fs::path from_pipe = dir_ / (std::string("pipe.") + format);
+    const TChildResult drawn = Render({"--size", "300x240", "--script", file, "--out", from_file});
+    ASSERT_EQ(drawn.exit_code, 0) << drawn.stderr_text;
+    TChildOptions piped;
+    piped.stdin_text = script;
+    const TChildResult r =
+        Render({"--size", "300x240", "--script", "-", "--out", from_pipe}, piped);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.stderr_text, "");
+    EXPECT_EQ(Read(from_pipe), Read(from_file));
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+  }
+
+  TChildOptions malformed;
+  malformed.stdin_text = script + "paint\nmove 1\n";
+  const fs::path out = dir_ / "malformed.gif";
+  ExpectRefused(Render({"--script", "-", "--out", out}, malformed), "line 11: ", kMove);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+
+  const TTemporaryFolder missing(dir_ / "missing");
+  TChildOptions piped;
+  piped.stdin_text = script;
+  ExpectOneLine(Render({"--script", "-", "--out", out}, piped), 1,
+                "cannot keep a copy of standard input in " + (dir_ / "missing").string() +
+                    ": No such file or directory");
+  EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(RenderCli, HostileArgumentsAreRefusedWithWhatWasExpected) {
