@@ -6,7 +6,6 @@
 #include <csignal>
 #endif
 #include <cstdio>
-#include <cstring>
 #include <istream>
 #include <memory>
 #include <string>
@@ -173,12 +172,12 @@ int Run(int argc, char** argv) {
   // A GIF's header needs its largest frame, and nothing is written before
   // the last line is known to be well formed: the script is read once to
   // check and measure it, and again to play it.
+  TProgress progress;
   TFrameCounter frames(options.width, options.height);
   TScriptSummary summary;
   if (!options.script_path.empty()) {
     std::istream in(&script_file);
     TScriptReader reader(in);
-    TProgress progress;
     progress.SetStage("reading " + script_file.Name());
     for (TScriptEvent event; reader.Next(event);) {
       frames.Add(event);
@@ -210,7 +209,6 @@ int Run(int argc, char** argv) {
     if (!script_file.Rewind(error)) return Fail(kFailed, error);
     script = TScriptPlay(again, summary.events, summary.lines);
   }
-  TProgress progress;
   std::string reason;
   const bool written = options.format == TImageFormat::Gif
                            ? WriteAnimation(options, script, sizes, out, progress, reason)

@@ -37,7 +37,7 @@ void TProgress::Update(double fraction) {
 void TProgress::UpdateLines(long long lines) {
   if (!Due()) return;
   char count[48];
-  std::snprintf(count, sizeof count, "%lld lines", lines);
+  std::snprintf(count, sizeof count, "(%lld lines)", lines);
   Show(count);
 }
 

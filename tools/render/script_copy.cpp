@@ -22,17 +22,17 @@ namespace {
 constexpr const char* kStem = "ondavel-render-script.";
 
 #ifndef _WIN32
-// $TMPDIR if set, else the system's folder (POSIX), else the picture's
-// folder (WASI); empty when there is none.
+// $TMPDIR if set; else /tmp, but on WASI the picture's folder when the
+// picture goes to a file (the one folder known to be there).
 std::string TemporaryFolder([[maybe_unused]] const std::string& picture) {
   if (const char* folder = std::getenv("TMPDIR"); folder && *folder) return folder;
 #ifdef __wasi__
-  if (picture == "-") return "";
-  const std::size_t slash = picture.find_last_of('/');
-  return slash == std::string::npos ? "." : picture.substr(0, slash == 0 ? 1 : slash);
-#else
-  return "/tmp";
+  if (picture != "-") {
+    const std::size_t slash = picture.find_last_of('/');
+    return slash == std::string::npos ? "." : picture.substr(0, slash == 0 ? 1 : slash);
+  }
 #endif
+  return "/tmp";
 }
 #endif
 
@@ -74,14 +74,22 @@ bool TScriptCopy::Create(const std::string& what, const std::string& picture, st
   return true;
 #else
   const std::string folder = TemporaryFolder(picture);
-  if (folder.empty()) {
-    error = "cannot keep a copy of " + what + ": no folder for it (set TMPDIR)";
-    return false;
-  }
-  std::string name = folder + (folder.back() == '/' ? "" : "/") + kStem + "XXXXXX";
+  std::string name = folder + (folder.back() == '/' ? "" : "/") + kStem;
 #ifdef __wasi__
-  fd_ = mkstemp(name.data());
+  // No mkstemp here: a random name, created exclusively, tried again when
+  // taken.
+  errno = EEXIST;
+  for (int attempt = 0; attempt < 100 && fd_ < 0 && errno == EEXIST; ++attempt) {
+    unsigned char random[4] = {};
+    if (getentropy(random, sizeof random) != 0) break;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%02x%02x%02x%02x", random[0], random[1], random[2],
+                  random[3]);
+    fd_ = open((name + suffix).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd_ >= 0) name += suffix;
+  }
 #else
+  name += "XXXXXX";
   fd_ = mkostemp(name.data(), O_CLOEXEC);
 #endif
   if (fd_ < 0) {

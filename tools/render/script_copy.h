@@ -8,7 +8,8 @@
 // - Windows: in the user's folder for temporary files (GetTempPathW),
 //   deleted by the system when closed.
 // - WASI, which has no folder of its own for them: in $TMPDIR, else in the
-//   picture's folder, which the program can write in; removed when closed.
+//   picture's folder, which the program can write in (else /tmp); removed
+//   when closed.
 #pragma once
 
 #include <string>
