@@ -516,6 +516,7 @@ TEST_F(RenderCli, UnusualButValidScriptsAreRendered) {
   };
   const TCase cases[] = {
       {"carriage returns and tabs", "paint\r\n\tactivate\t# note\r\nmove\t+5\t-0\r\n"},
+      {"vertical tabs and form feeds between words", "\vmove\f5\v6\f\npaint\v\n"},
       {"no newline at the end", "press 100 280\nmove 100 250"},
       {"extreme coordinates", "press -2147483648 2147483647\nmove 2147483647 -2147483648\n"},
       {"strtod numbers", "set 1 1e309 nan\nset 2 -0x1p-1074 INF\nset 3 .5 -1e-310\n"},
