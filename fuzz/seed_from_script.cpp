@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   TFuzzInput input{Shrunk(kForm1ClientWidth), Shrunk(kForm1ClientHeight), {}};
   TScriptError error;
   if (!script || !ParseScript(script, input.events, error)) {
-    std::fprintf(stderr, "ondavel-fuzz-seed: %s: line %d: %s\n", argv[1], error.line,
+    std::fprintf(stderr, "ondavel-fuzz-seed: %s: line %lld: %s\n", argv[1], error.line,
                  error.message.c_str());
     return 2;
   }

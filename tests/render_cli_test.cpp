@@ -3,12 +3,16 @@
 // written, bounded time and memory), failures to read or write (exit code 1,
 // the reason, an earlier picture kept), and valid but unusual scripts and
 // destinations that must work.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +121,100 @@ struct THostileArguments {
 std::string InFolder(std::string text, const fs::path& dir) {
   if (const auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, dir.string());
   return text;
+}
+
+// TMPDIR for the tests' children while it lives.
+class TTemporaryFolder {
+ public:
+  explicit TTemporaryFolder(const fs::path& folder) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    had_ = std::getenv("TMPDIR") != nullptr;
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TTemporaryFolder() {
+    if (had_) {
+      setenv("TMPDIR", old_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  TTemporaryFolder(const TTemporaryFolder&) = delete;
+  TTemporaryFolder& operator=(const TTemporaryFolder&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+TEST_F(RenderCli, AScriptOnStandardInputIsKeptOnDiskNotInMemory) {
+  // 64 MiB of moves, which as events in memory would pass the memory limit;
+  // kept on the disk, they meet the file-size limit instead, long before
+  // the end: the one failure an endless pipe can meet.
+  std::size_t offered = 0;
+  TChildOptions options;
+  options.stdin_stream = [&offered]() -> std::string {
+    if (offered >= (std::size_t{64} << 20)) return {};
+    std::string lines;
+    for (int i = 0; i < 4096; ++i) lines += i % 2 ? "move 101 279\n" : "move 99 281\n";
+    offered += lines.size();
+    return lines;
+  };
+  options.file_size_limit = 1 << 20;
+  fs::create_directory(dir_ / "tmp");
+  const TTemporaryFolder tmp(dir_ / "tmp");
+  const fs::path out = dir_ / "out.ppm";
+  const TChildResult r = Render({"--script", "-", "--out", out}, options);
+  ExpectOneLine(r, 1, "cannot keep a copy of standard input: File too large");
+  EXPECT_LT(r.max_rss_kib, kMemoryLimitKiB);
+  EXPECT_LT(offered, std::size_t{64} << 20);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+// A script from a pipe is read twice as a file is, the second time from a
+// copy kept in TMPDIR: the same pictures, byte for byte, whatever the format
+// (a GIF's screen is its largest frame, which only the whole script tells),
+// and no copy left behind; a malformed last line still stops it before
+// anything is written, and a copy that cannot be made is one line and exit
+// code 1.
+TEST_F(RenderCli, ScriptsFromAPipeDrawWhatTheirFilesDraw) {
+  const std::string script =
+      "set 2 0.5 0.25\npaint\n# the largest frame comes last\n"
+      "resize 240 320\npress 50 250\nmove 60 240\npaint\nrelease 60 240\n"
+      "resize 320 330\n";
+  const fs::path file = Write("drawn.script", script);
+  fs::create_directory(dir_ / "tmp");
+  const TTemporaryFolder tmp(dir_ / "tmp");
+  for (const char* format : {"ppm", "png", "gif"}) {
+    SCOPED_TRACE(format);
+    const fs::path from_file = dir_ / (std::string("file.") + format);
+    const fs::path from_pipe = dir_ / (std::string("pipe.") + format);
+    const TChildResult drawn = Render({"--size", "300x240", "--script", file, "--out", from_file});
+    ASSERT_EQ(drawn.exit_code, 0) << drawn.stderr_text;
+    TChildOptions piped;
+    piped.stdin_text = script;
+    const TChildResult r =
+        Render({"--size", "300x240", "--script", "-", "--out", from_pipe}, piped);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.stderr_text, "");
+    EXPECT_EQ(Read(from_pipe), Read(from_file));
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+  }
+
+  TChildOptions malformed;
+  malformed.stdin_text = script + "paint\nmove 1\n";
+  const fs::path out = dir_ / "malformed.gif";
+  ExpectRefused(Render({"--script", "-", "--out", out}, malformed), "line 11: ", kMove);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+
+  const TTemporaryFolder missing(dir_ / "missing");
+  TChildOptions piped;
+  piped.stdin_text = script;
+  ExpectOneLine(Render({"--script", "-", "--out", out}, piped), 1,
+                "cannot keep a copy of standard input in " + (dir_ / "missing").string() +
+                    ": No such file or directory");
+  EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(RenderCli, HostileArgumentsAreRefusedWithWhatWasExpected) {
@@ -302,6 +400,92 @@ TEST_F(RenderCli, PicturesReachEveryKindOfDestination) {
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// The classic attack on a program run as root in /tmp: another user plants a
+// symbolic link there, to a file of root's. The picture is not written where
+// the kernel's own guard (fs.protected_symlinks) would refuse to follow a
+// link: one in a sticky folder anyone may write in, owned by neither the
+// folder's owner nor the one following it. Other links are followed as ever.
+TEST_F(RenderCli, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give links and folders away";
+  constexpr uid_t kOther = 65534;  // nobody
+  struct TCase {
+    const char* name;
+    mode_t folder_mode;  // of the folder the (last) link is in
+    uid_t folder_owner;
+    uid_t link_owner;
+    bool through_own_link;  // reached through a link of root's, in root's folder
+    bool target_exists;
+    bool followed;
+  };
+  const TCase cases[] = {
+      {"another user's link in a shared folder", 01777, 0, kOther, false, true, false},
+      {"the same, to a name not taken yet", 01777, 0, kOther, false, false, false},
+      {"the same, reached through a link of one's own", 01777, 0, kOther, true, true, false},
+      {"one's own link in a shared folder", 01777, 0, 0, false, true, true},
+      {"the shared folder's owner's link", 01777, kOther, kOther, false, true, true},
+      {"another user's link in a folder not sticky", 0777, 0, kOther, false, true, true},
+      {"another user's link in one's own folder", 0755, 0, kOther, false, true, true},
+      {"one's own link in one's own folder", 0755, 0, 0, false, true, true},
+  };
+  const std::string precious = "root's own file\n";
+  const fs::path picture_of = dir_ / "picture.ppm";
+  ASSERT_EQ(Render({"--size", "30x20", "--out", picture_of.string()}).exit_code, 0);
+  const std::string picture = Read(picture_of);
+  // Whether the kernel follows the link itself, where its guard is on: the
+  // table must agree with it.
+  std::ifstream guard("/proc/sys/fs/protected_symlinks");
+  int protected_symlinks = 0;
+  guard >> protected_symlinks;
+
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path shared = dir_ / "shared";
+    const fs::path roots = dir_ / "roots";
+    fs::remove_all(shared);
+    fs::remove_all(roots);
+    fs::create_directory(shared);
+    fs::create_directory(roots);
+    ASSERT_EQ(chmod(shared.c_str(), c.folder_mode), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+    const fs::path target = roots / "precious.ppm";
+    if (c.target_exists) Write("roots/precious.ppm", precious);
+    const fs::path link = shared / "out.ppm";
+    fs::create_symlink(target, link);
+    ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    fs::path out = link;
+    if (c.through_own_link) {
+      out = roots / "mine.ppm";
+      fs::create_symlink(link, out);
+    }
+    if (protected_symlinks == 1) {
+      errno = 0;
+      const int fd = open(link.c_str(), O_RDONLY);
+      if (fd >= 0) close(fd);
+      EXPECT_EQ(errno != EACCES, c.followed) << "the kernel disagrees";
+    }
+
+    const TChildResult r = Render({"--size", "30x20", "--out", out.string()});
+    if (c.followed) {
+      EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+      EXPECT_EQ(Read(target), picture);
+    } else {
+      ExpectOneLine(r, 1, "cannot write " + out.string() + ": " + link.string() +
+                              " is another user's symbolic link in a shared folder, and is not "
+                              "followed");
+      EXPECT_EQ(fs::exists(target), c.target_exists);
+      if (c.target_exists) {
+        EXPECT_EQ(Read(target), precious);
+      }
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    // Nothing else in either folder: no temporary file left behind.
+    for (const fs::path& folder : {shared, roots})
+      for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_TRUE(entry.path() == link || entry.path() == out || entry.path() == target)
+            << "left behind: " << entry.path();
+  }
+}
+
 TEST_F(RenderCli, EmptyAndCommentOnlyScriptsGiveTheDefaultWindow) {
   const fs::path plain = dir_ / "plain.ppm";
   ASSERT_EQ(Render({"--out", plain}).exit_code, 0);
@@ -332,6 +516,7 @@ TEST_F(RenderCli, UnusualButValidScriptsAreRendered) {
   };
   const TCase cases[] = {
       {"carriage returns and tabs", "paint\r\n\tactivate\t# note\r\nmove\t+5\t-0\r\n"},
+      {"vertical tabs and form feeds between words", "\vmove\f5\v6\f\npaint\v\n"},
       {"no newline at the end", "press 100 280\nmove 100 250"},
       {"extreme coordinates", "press -2147483648 2147483647\nmove 2147483647 -2147483648\n"},
       {"strtod numbers", "set 1 1e309 nan\nset 2 -0x1p-1074 INF\nset 3 .5 -1e-310\n"},

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <sstream>
 
 namespace ondavel {
 
@@ -56,13 +55,21 @@ bool ParseButton(const std::string& text, TMouseButton& out) {
 
 // Reads one line's events part, what comes before any '#', into line; the
 // comment is read and dropped. False at the end of input. Sets too_long when
-// the events part exceeds kMaxLineLength.
+// the events part exceeds kMaxLineLength. Reads the stream's buffer itself:
+// a sentry for each character would cost more than the parsing.
 bool ReadLine(std::istream& in, std::string& line, bool& too_long) {
   line.clear();
   too_long = false;
+  std::streambuf* buffer = in.rdbuf();
+  if (!buffer) {
+    in.setstate(std::ios::badbit);
+    return false;
+  }
   bool any = false;
   bool comment = false;
-  for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+  using Traits = std::char_traits<char>;
+  for (Traits::int_type c = buffer->sbumpc(); !Traits::eq_int_type(c, Traits::eof());
+       c = buffer->sbumpc()) {
     any = true;
     if (c == '\n') return true;
     if (comment) continue;
@@ -74,9 +81,26 @@ bool ReadLine(std::istream& in, std::string& line, bool& too_long) {
       too_long = true;
       return true;
     }
-    line.push_back(static_cast<char>(c));
+    line.push_back(Traits::to_char_type(c));
   }
+  in.setstate(std::ios::eofbit);
   return any;
+}
+
+// The line's words, split where the stream extraction of the C locale splits
+// them (space, tab, line feed, vertical tab, form feed, carriage return).
+void SplitWords(const std::string& line, std::vector<std::string>& words) {
+  words.clear();
+  const auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  };
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && space(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !space(line[i])) ++i;
+    if (i > start) words.emplace_back(line, start, i - start);
+  }
 }
 
 bool ParseLine(const std::vector<std::string>& w, TScriptEvent& e, std::string& expected) {
@@ -132,54 +156,60 @@ bool ParseLine(const std::vector<std::string>& w, TScriptEvent& e, std::string& 
 
 }  // namespace
 
-bool ParseScript(std::istream& in, std::vector<TScriptEvent>& events, TScriptError& error) {
-  std::string line;
+bool TScriptReader::Next(TScriptEvent& event) {
+  if (failed_) return false;
   bool too_long = false;
-  int number = 0;
-  while (ReadLine(in, line, too_long)) {
-    ++number;
+  while (ReadLine(in_, line_, too_long)) {
+    ++lines_;
     if (too_long) {
-      error = {number, "expected at most " + std::to_string(kMaxLineLength) +
-                           " characters before any '#'"};
+      failed_ = true;
+      error_ = {lines_, "expected at most " + std::to_string(kMaxLineLength) +
+                            " characters before any '#'"};
       return false;
     }
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
-    if (w.empty()) continue;
-    TScriptEvent event;
+    SplitWords(line_, words_);
+    if (words_.empty()) continue;
+    event = TScriptEvent{};
     std::string expected;
-    if (!ParseLine(w, event, expected)) {
-      error = {number, "expected " + expected};
+    if (!ParseLine(words_, event, expected)) {
+      failed_ = true;
+      error_ = {lines_, "expected " + expected};
       return false;
     }
-    events.push_back(event);
+    return true;
   }
-  if (in.bad()) {
-    error = {0, "cannot read the script"};
-    return false;
+  if (in_.bad()) {
+    failed_ = true;
+    error_ = {0, "cannot read the script"};
   }
-  return true;
+  return false;
 }
 
-TFrameSizes MeasureFrames(int width, int height, const std::vector<TScriptEvent>& events) {
-  TFrameSizes sizes;
-  auto frame = [&] {
-    ++sizes.frames;
-    sizes.max_width = std::max(sizes.max_width, width);
-    sizes.max_height = std::max(sizes.max_height, height);
-  };
-  for (const TScriptEvent& e : events) {
-    if (e.kind == TScriptEvent::Resize) {
-      width = e.x;
-      height = e.y;
-    } else if (e.kind == TScriptEvent::Paint) {
-      frame();
-    }
+bool ParseScript(std::istream& in, std::vector<TScriptEvent>& events, TScriptError& error) {
+  TScriptReader reader(in);
+  for (TScriptEvent event; reader.Next(event);) events.push_back(event);
+  if (reader.Failed()) error = reader.Error();
+  return !reader.Failed();
+}
+
+void TFrameCounter::Add(const TScriptEvent& e) {
+  if (e.kind == TScriptEvent::Resize) {
+    width_ = e.x;
+    height_ = e.y;
+  } else if (e.kind == TScriptEvent::Paint) {
+    ++sizes_.frames;
+    sizes_.max_width = std::max(sizes_.max_width, width_);
+    sizes_.max_height = std::max(sizes_.max_height, height_);
   }
-  frame();
-  sizes.last_width = width;
-  sizes.last_height = height;
+}
+
+TFrameSizes TFrameCounter::Sizes() const {
+  TFrameSizes sizes = sizes_;
+  ++sizes.frames;
+  sizes.max_width = std::max(sizes.max_width, width_);
+  sizes.max_height = std::max(sizes.max_height, height_);
+  sizes.last_width = width_;
+  sizes.last_height = height_;
   return sizes;
 }
 

@@ -38,12 +38,37 @@ struct TScriptEvent {
 };
 
 struct TScriptError {
-  int line = 0;  // 0 when the error is not on a line
+  long long line = 0;  // 0 when the error is not on a line
   std::string message;
 };
 
-// Reads a whole script. Returns false at the first malformed line, with its
-// number and what was expected.
+// Reads a script one event at a time: it holds one line, however long the
+// script (a pipe may never end).
+class TScriptReader {
+ public:
+  explicit TScriptReader(std::istream& in) : in_(in) {}
+  TScriptReader(const TScriptReader&) = delete;
+  TScriptReader& operator=(const TScriptReader&) = delete;
+
+  // The next event. False at the end of the script, and at the first
+  // malformed line, which Error() then names (Failed()).
+  bool Next(TScriptEvent& event);
+  bool Failed() const { return failed_; }
+  const TScriptError& Error() const { return error_; }
+  // The lines read so far, blank lines and comments included.
+  long long Lines() const { return lines_; }
+
+ private:
+  std::istream& in_;
+  std::string line_;
+  std::vector<std::string> words_;
+  long long lines_ = 0;
+  bool failed_ = false;
+  TScriptError error_;
+};
+
+// Reads a whole script into events (for scripts known to be short). Returns
+// false at the first malformed line, with its number and what was expected.
 bool ParseScript(std::istream& in, std::vector<TScriptEvent>& events, TScriptError& error);
 
 // The client area's size at each paint line and after the last line, the
@@ -55,7 +80,20 @@ struct TFrameSizes {
   int max_width = 0;  // the largest width and height, each on its own
   int max_height = 0;
 };
-TFrameSizes MeasureFrames(int width, int height, const std::vector<TScriptEvent>& events);
+
+// TFrameSizes gathered as the events go by, from the size at start.
+class TFrameCounter {
+ public:
+  TFrameCounter(int width, int height) : width_(width), height_(height) {}
+  void Add(const TScriptEvent& event);
+  // The sizes after the last event: its frame included.
+  TFrameSizes Sizes() const;
+
+ private:
+  int width_;
+  int height_;
+  TFrameSizes sizes_;
+};
 
 // Reads "WxH", each between 0 and kMaxRenderSize.
 bool ParseSize(const std::string& text, int& width, int& height);

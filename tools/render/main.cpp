@@ -6,8 +6,8 @@
 #include <csignal>
 #endif
 #include <cstdio>
-#include <cstring>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,8 +36,6 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-std::string ScriptName(const std::string& path) { return path == "-" ? "standard input" : path; }
-
 // The program's main window, shown in memory; a script's set lines give a
 // harmonic new values.
 struct TRenderedWindow {
@@ -51,16 +49,56 @@ struct TRenderedWindow {
   TOffscreenWindow window;
 };
 
+// The script's events as the picture is drawn: the second reading of a script
+// the first one found whole, or no events at all. It counts the lines for
+// the progress, and holds no more than one of them.
+class TScriptPlay {
+ public:
+  TScriptPlay() = default;  // no script
+  // in: the script again; events and lines: what the first reading found.
+  TScriptPlay(std::istream& in, long long events, long long lines)
+      : reader_(std::make_unique<TScriptReader>(in)), events_(events), lines_(lines) {}
+
+  // The next event; false after the last one the first reading found, or
+  // where the script is no longer what it was then (Changed()).
+  bool Next(TScriptEvent& event) {
+    if (!reader_ || played_ >= events_) return false;
+    if (!reader_->Next(event)) {
+      changed_ = true;
+      return false;
+    }
+    ++played_;
+    return true;
+  }
+  // Less of the script, or a malformed line, where the first reading found
+  // the whole: the file was changed in between.
+  bool Changed() const { return changed_ || (reader_ && reader_->Failed()); }
+  // How far through the script, from 0 to 1, in lines.
+  double Fraction() const {
+    return reader_ && lines_ > 0 ? static_cast<double>(reader_->Lines()) / static_cast<double>(lines_)
+                                 : 1.0;
+  }
+
+ private:
+  std::unique_ptr<TScriptReader> reader_;
+  long long events_ = 0;
+  long long lines_ = 0;
+  long long played_ = 0;
+  bool changed_ = false;
+};
+
 // Plays the script and writes the window after it, as PNG or PPM.
-bool WriteStill(const TRenderOptions& options, const std::vector<TScriptEvent>& events,
-                TOutputFile& out, TProgress& progress, std::string& reason) {
+bool WriteStill(const TRenderOptions& options, TScriptPlay& script, TOutputFile& out,
+                TProgress& progress, std::string& reason) {
   TRenderedWindow shown(options);
   TOffscreenWindow& window = shown.window;
   progress.SetStage("playing the script");
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    window.Play(events[i]);
-    if (i % 1024 == 0) progress.Update(static_cast<double>(i) / static_cast<double>(events.size()));
+  TScriptEvent event;
+  for (long long i = 0; script.Next(event); ++i) {
+    window.Play(event);
+    if (i % 1024 == 0) progress.Update(script.Fraction());
   }
+  if (script.Changed()) return false;
   const TConstBitmapView image = window.Finish();
   progress.SetStage("writing " + out.Name());
   const auto update = [&progress](double f) { progress.Update(f); };
@@ -69,9 +107,8 @@ bool WriteStill(const TRenderOptions& options, const std::vector<TScriptEvent>& 
 }
 
 // Plays the script, adding a frame at each paint line and after the last.
-bool WriteAnimation(const TRenderOptions& options, const std::vector<TScriptEvent>& events,
-                    const TFrameSizes& sizes, TOutputFile& out, TProgress& progress,
-                    std::string& reason) {
+bool WriteAnimation(const TRenderOptions& options, TScriptPlay& script, const TFrameSizes& sizes,
+                    TOutputFile& out, TProgress& progress, std::string& reason) {
   TRenderedWindow shown(options);
   TOffscreenWindow& window = shown.window;
   TGifWriter gif;
@@ -86,13 +123,22 @@ bool WriteAnimation(const TRenderOptions& options, const std::vector<TScriptEven
     ++frame;
     return gif.AddFrame(window.Side().Framebuffer(), reason, update);
   };
-  for (const TScriptEvent& e : events) {
-    window.Play(e);
-    if (e.kind == TScriptEvent::Paint && !add_frame()) return false;
+  TScriptEvent event;
+  while (script.Next(event)) {
+    window.Play(event);
+    if (event.kind == TScriptEvent::Paint && !add_frame()) return false;
   }
+  if (script.Changed()) return false;
   window.Finish();
   return add_frame() && gif.End(reason);
 }
+
+// The first reading of the script: every line checked and the frames
+// measured, nothing kept but counts.
+struct TScriptSummary {
+  long long events = 0;
+  long long lines = 0;
+};
 
 int Run(int argc, char** argv) {
 #ifdef SIGXFSZ  // neither WASI nor Windows has it
@@ -117,27 +163,38 @@ int Run(int argc, char** argv) {
   // Everything that can be checked before the work: the script can be read,
   // the picture's place can be written.
   TScriptFile script_file;
-  if (!options.script_path.empty() && !script_file.Open(options.script_path, error))
+  if (!options.script_path.empty() &&
+      !script_file.Open(options.script_path, options.out_path, error))
     return Fail(kFailed, error);
   TOutputFile out;
   if (!out.Open(options.out_path, error)) return Fail(kFailed, error);
 
-  std::vector<TScriptEvent> events;
+  // A GIF's header needs its largest frame, and nothing is written before
+  // the last line is known to be well formed: the script is read once to
+  // check and measure it, and again to play it.
+  TProgress progress;
+  TFrameCounter frames(options.width, options.height);
+  TScriptSummary summary;
   if (!options.script_path.empty()) {
     std::istream in(&script_file);
-    TScriptError script_error;
-    const bool parsed = ParseScript(in, events, script_error);
-    const std::string name = ScriptName(options.script_path);
-    if (script_file.ReadError() != 0)
-      return Fail(kFailed, "cannot read script " + name + ": " + std::strerror(script_file.ReadError()));
-    if (!parsed) {
-      if (script_error.line == 0) return Fail(kRefused, name + ": " + script_error.message);
-      return Fail(kRefused,
-                  name + ": line " + std::to_string(script_error.line) + ": " + script_error.message);
+    TScriptReader reader(in);
+    progress.SetStage("reading " + script_file.Name());
+    for (TScriptEvent event; reader.Next(event);) {
+      frames.Add(event);
+      if (++summary.events % 1024 == 0) progress.UpdateLines(reader.Lines());
+    }
+    progress.Clear();
+    summary.lines = reader.Lines();
+    if (!script_file.ReadError().empty()) return Fail(kFailed, script_file.ReadError());
+    if (reader.Failed()) {
+      const TScriptError& e = reader.Error();
+      const std::string& name = script_file.Name();
+      if (e.line == 0) return Fail(kRefused, name + ": " + e.message);
+      return Fail(kRefused, name + ": line " + std::to_string(e.line) + ": " + e.message);
     }
   }
 
-  const TFrameSizes sizes = MeasureFrames(options.width, options.height, events);
+  const TFrameSizes sizes = frames.Sizes();
   if (options.format == TImageFormat::Png && (sizes.last_width < 1 || sizes.last_height < 1))
     return Fail(kRefused, "a PNG needs at least one column and one row; the window would be " +
                               std::to_string(sizes.last_width) + "x" +
@@ -146,12 +203,21 @@ int Run(int argc, char** argv) {
     return Fail(kRefused,
                 "a GIF needs at least one column and one row; every frame would be 0 wide or 0 high");
 
-  TProgress progress;
+  std::istream again(&script_file);
+  TScriptPlay script;
+  if (!options.script_path.empty()) {
+    if (!script_file.Rewind(error)) return Fail(kFailed, error);
+    script = TScriptPlay(again, summary.events, summary.lines);
+  }
   std::string reason;
   const bool written = options.format == TImageFormat::Gif
-                           ? WriteAnimation(options, events, sizes, out, progress, reason)
-                           : WriteStill(options, events, out, progress, reason);
+                           ? WriteAnimation(options, script, sizes, out, progress, reason)
+                           : WriteStill(options, script, out, progress, reason);
   progress.Clear();
+  if (!script_file.ReadError().empty()) return Fail(kFailed, script_file.ReadError());
+  if (script.Changed())
+    return Fail(kFailed, "cannot read script " + script_file.Name() +
+                             ": it changed while it was read");
   if (!written) return Fail(kFailed, "cannot write " + out.Name() + ": " + reason);
   if (!out.Commit(error)) return Fail(kFailed, error);
   return 0;

@@ -165,14 +165,18 @@ it, and writes the window's client area as a picture.
 Options (a value may also follow its option after =, as in --size=300x200):
   --out FILE|-       where the picture goes; - is standard output. Required.
                      An existing file is replaced only once the new picture
-                     is complete.
+                     is complete. Another user's symbolic link in a shared
+                     folder (sticky, as /tmp) is not followed.
   --format png|ppm|gif
                      the picture's format. Default: from FILE's extension
                      (.png, .ppm or .gif, in any case); required with --out -.
   --size WxH         the client area at start, in pixels, each from 0 to
                      16384. Default: 558x630.
   --script FILE|-    the events to play; - is standard input. Default: none,
-                     the window as it opens.
+                     the window as it opens. Read twice (checked, then
+                     played): standard input or a pipe is kept meanwhile in
+                     a temporary file, in TMPDIR (default /tmp; on Windows,
+                     the folder for temporary files).
   --delay MS         GIF only: how long each frame shows, in milliseconds,
                      stored rounded to hundredths of a second (0 to 655350).
                      Default: 100.

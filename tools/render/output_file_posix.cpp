@@ -1,6 +1,7 @@
-// TOutputFile's opening on POSIX systems: symbolic links followed, the
-// temporary file made by mkostemp with the old file's owner and permissions,
-// and removed on an interrupting signal.
+// TOutputFile's opening on POSIX systems: symbolic links followed (but not
+// another user's in a shared folder such as /tmp), the temporary file made
+// by mkostemp beside the file they lead to, with the old file's owner and
+// permissions, and removed on an interrupting signal.
 #include "tools/render/output_file.h"
 
 #include <fcntl.h>
@@ -43,13 +44,40 @@ void RemoveTemporaryOnSignals() {
   }
 }
 
+// Whether a link is one the kernel's guard for shared folders
+// (fs.protected_symlinks) would not follow: in a sticky folder that anyone
+// may write in, owned by neither that folder's owner nor the one following
+// it. Anyone could have put it there, to have another user's program write
+// where that user may. The guard is kept whether or not the system has it
+// on, since the links here are followed by the program and not the kernel.
+// False with errno set when the folder cannot be examined.
+bool IsPlantedLink(const fs::path& link, uid_t link_owner, bool& planted) {
+  planted = false;
+  if (link_owner == geteuid()) return true;
+  const fs::path folder = link.has_parent_path() ? link.parent_path() : fs::path(".");
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) return false;
+  planted = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH) && link_owner != st.st_uid;
+  return true;
+}
+
 // Follows symbolic links from path to the file they end at, which need not
-// exist. False with errno set when the chain cannot be followed.
-bool FollowLinks(fs::path& path) {
+// exist, as the kernel's own open would (so that the temporary file can be
+// made beside that file). False with errno set when the chain cannot be
+// followed; planted is then the link not followed (IsPlantedLink), if that
+// is why.
+bool FollowLinks(fs::path& path, fs::path& planted) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
     if (!S_ISLNK(st.st_mode)) return true;
+    bool refused = false;
+    if (!IsPlantedLink(path, st.st_uid, refused)) return false;
+    if (refused) {
+      planted = path;
+      errno = EACCES;
+      return false;
+    }
     std::string link(PATH_MAX, '\0');
     const ssize_t n = readlink(path.c_str(), link.data(), link.size());
     if (n < 0) return false;
@@ -82,14 +110,21 @@ bool TOutputFile::Open(const std::string& path, std::string& error) {
   };
 
   fs::path target(path);
-  if (!FollowLinks(target)) return fail(errno);
+  fs::path planted;
+  if (!FollowLinks(target, planted)) {
+    if (planted.empty()) return fail(errno);
+    error = "cannot write " + path + ": " + planted.string() +
+            " is another user's symbolic link in a shared folder, and is not followed";
+    return false;
+  }
   struct stat st {};
   const bool exists = stat(target.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return fail(errno);
 
   if (exists && !S_ISREG(st.st_mode)) {
-    // A device or a pipe: there is no earlier picture to keep.
-    const int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // A device or a pipe: there is no earlier picture to keep. The links to
+    // it are followed already: one put in its place since is not.
+    const int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return fail(errno);
     stream_ = fdopen(fd, "wb");
     if (!stream_) {

@@ -15,25 +15,11 @@
 
 #include "platform/backends/win32/utf16.h"
 #include "tools/render/output_file.h"
+#include "tools/render/system_reason_win32.h"
 
 namespace ondavel {
 
 namespace {
-
-// The system's words for a Win32 error, on one line.
-std::string SystemReason(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text),
-      0, nullptr);
-  std::string reason = n && text ? Narrow(text) : "error " + std::to_string(code);
-  if (text) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == '.' || reason.back() == ' '))
-    reason.pop_back();
-  return reason;
-}
 
 // The temporary file Ctrl+C must remove: the handler runs on a thread of
 // its own, so it is set before the file exists and read only there.

@@ -18,14 +18,32 @@ TProgress::TProgress() : enabled_(isatty(STDERR_FILENO) == 1), start_(Clock::now
 
 void TProgress::SetStage(std::string stage) { stage_ = std::move(stage); }
 
-void TProgress::Update(double fraction) {
-  if (!enabled_) return;
+bool TProgress::Due() {
+  if (!enabled_) return false;
   const auto now = Clock::now();
-  if (now - start_ < kQuietTime || now - last_shown_ < kInterval) return;
+  if (now - start_ < kQuietTime || now - last_shown_ < kInterval) return false;
   last_shown_ = now;
-  const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100.0);
+  return true;
+}
+
+void TProgress::Update(double fraction) {
+  if (!Due()) return;
+  char percent[16];
+  std::snprintf(percent, sizeof percent, "%3d%%",
+                static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100.0));
+  Show(percent);
+}
+
+void TProgress::UpdateLines(long long lines) {
+  if (!Due()) return;
+  char count[48];
+  std::snprintf(count, sizeof count, "(%lld lines)", lines);
+  Show(count);
+}
+
+void TProgress::Show(const char* what) {
   char line[512];
-  const int n = std::snprintf(line, sizeof line, "ondavel-render: %s %3d%%", stage_.c_str(), percent);
+  const int n = std::snprintf(line, sizeof line, "ondavel-render: %s %s", stage_.c_str(), what);
   if (n < 0) return;
   const std::size_t length = std::min(static_cast<std::size_t>(n), sizeof line - 1);
   // Spaces over whatever of a longer earlier line would remain.

@@ -20,11 +20,17 @@ class TProgress {
   void SetStage(std::string stage);
   // How far the stage has come, from 0 to 1.
   void Update(double fraction);
+  // How far a stage of unknown length has come: the lines read so far.
+  void UpdateLines(long long lines);
   // Removes the line, before a message or at the end.
   void Clear();
 
  private:
   using Clock = std::chrono::steady_clock;
+  // Whether a line is due now; false when it is not shown.
+  bool Due();
+  // Shows "ondavel-render: STAGE what" in place of the line before.
+  void Show(const char* what);
   bool enabled_ = false;
   Clock::time_point start_;
   Clock::time_point last_shown_;

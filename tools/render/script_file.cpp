@@ -14,51 +14,109 @@
 
 namespace ondavel {
 
+namespace {
+
+// Where the descriptor now reads, -1 where it cannot seek (a pipe).
+long long Position(int fd) {
+#ifdef _WIN32
+  return _lseeki64(fd, 0, SEEK_CUR);
+#else
+  return lseek(fd, 0, SEEK_CUR);
+#endif
+}
+
+bool SeekTo(int fd, long long position) {
+#ifdef _WIN32
+  return _lseeki64(fd, position, SEEK_SET) == position;
+#else
+  return lseek(fd, static_cast<off_t>(position), SEEK_SET) == position;
+#endif
+}
+
+// Writes all of data; false with errno set.
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const auto n = write(fd, data, static_cast<unsigned>(size < (1u << 30) ? size : (1u << 30)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 TScriptFile::~TScriptFile() {
   if (owned_) close(fd_);
 }
 
-bool TScriptFile::Open(const std::string& path, std::string& error) {
+bool TScriptFile::Open(const std::string& path, const std::string& picture, std::string& error) {
+  name_ = path == "-" ? "standard input" : path;
+  int fd = -1;
   if (path == "-") {
-    fd_ = STDIN_FILENO;
+    fd = STDIN_FILENO;
 #ifdef _WIN32
-    _setmode(fd_, _O_BINARY);
+    _setmode(fd, _O_BINARY);
 #endif
+  } else {
+#ifdef _WIN32
+    // Names are UTF-8, as the program's arguments are.
+    fd = _wopen(Widen(path).c_str(), _O_RDONLY | _O_BINARY);
+#else
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+    if (fd < 0) {
+      error = "cannot read script " + name_ + ": " + std::strerror(errno);
+      return false;
+    }
+    owned_ = true;
+  }
+  fd_ = fd;
+  struct stat st {};
+  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    error = "cannot read script " + name_ + ": " + std::strerror(S_ISDIR(st.st_mode) ? EISDIR : errno);
+    return false;
+  }
+  start_ = S_ISREG(st.st_mode) ? Position(fd_) : -1;
+  if (start_ >= 0) return true;
+  copying_ = true;
+  return copy_.Create(name_, picture, error);
+}
+
+bool TScriptFile::Rewind(std::string& error) {
+  setg(nullptr, nullptr, nullptr);
+  if (copying_) {
+    copying_ = false;
+    if (owned_) close(fd_);
+    owned_ = false;
+    fd_ = copy_.Descriptor();
+    if (copy_.Rewind()) return true;
+  } else if (SeekTo(fd_, start_)) {
     return true;
   }
-#ifdef _WIN32
-  // Names are UTF-8, as the program's arguments are.
-  fd_ = _wopen(Widen(path).c_str(), _O_RDONLY | _O_BINARY);
-#else
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-#endif
-  int e = errno;
-  struct stat st {};
-  if (fd_ >= 0) {
-    owned_ = true;
-    if (fstat(fd_, &st) != 0) {
-      e = errno;
-    } else if (S_ISDIR(st.st_mode)) {
-      e = EISDIR;
-    } else {
-      return true;
-    }
-  }
-  error = "cannot read script " + path + ": " + std::strerror(e);
+  error = "cannot read script " + name_ + " again: " + std::strerror(errno);
   return false;
 }
 
 TScriptFile::int_type TScriptFile::underflow() {
-  if (read_error_ != 0 || fd_ < 0) return traits_type::eof();
+  if (!read_error_.empty() || fd_ < 0) return traits_type::eof();
   for (;;) {
-    const ssize_t n = read(fd_, buffer_, sizeof buffer_);
+    const auto n = read(fd_, buffer_, sizeof buffer_);
     if (n > 0) {
+      if (copying_ && !WriteAll(copy_.Descriptor(), buffer_, static_cast<std::size_t>(n))) {
+        read_error_ = "cannot keep a copy of " + name_ + ": " + std::strerror(errno);
+        return traits_type::eof();
+      }
       setg(buffer_, buffer_, buffer_ + n);
       return traits_type::to_int_type(buffer_[0]);
     }
     if (n == 0) return traits_type::eof();
     if (errno != EINTR) {
-      read_error_ = errno;
+      read_error_ = "cannot read script " + name_ + ": " + std::strerror(errno);
       return traits_type::eof();
     }
   }

@@ -1,9 +1,12 @@
-// The script's bytes, from a file or standard input, as a stream that keeps
-// the reason a read failed (an std::istream only says that it did).
+// The script's bytes, from a file or standard input, as a stream that can be
+// read twice (ondavel-render checks the whole script before it draws) and
+// keeps the reason a read failed (an std::istream only says that it did).
 #pragma once
 
 #include <streambuf>
 #include <string>
+
+#include "tools/render/script_copy.h"
 
 namespace ondavel {
 
@@ -14,21 +17,36 @@ class TScriptFile : public std::streambuf {
   TScriptFile(const TScriptFile&) = delete;
   TScriptFile& operator=(const TScriptFile&) = delete;
 
-  // "-" is standard input. False with a one-line error when the file cannot
-  // be opened for reading or is a folder.
-  bool Open(const std::string& path, std::string& error);
+  // "-" is standard input. A regular file is read twice; anything else
+  // (standard input from a pipe or a terminal, a named pipe) is copied into a
+  // temporary file (script_copy.h) as it is read the first time, made here,
+  // before any work. picture is the picture's path, beside which a system
+  // without a folder for temporary files keeps the copy. False with a
+  // one-line error when the script cannot be opened for reading, is a
+  // folder, or the copy cannot be made.
+  bool Open(const std::string& path, const std::string& picture, std::string& error);
 
-  // The errno of a failed read, 0 if none failed. A failed read ends the
-  // stream as the end of the file would.
-  int ReadError() const { return read_error_; }
+  // Back to the first byte, for the second reading; false with a one-line
+  // error.
+  bool Rewind(std::string& error);
+
+  // The one-line error of a failed read (or copy), empty if none failed. A
+  // failed read ends the stream as the end of the file would.
+  const std::string& ReadError() const { return read_error_; }
+  // The script's name for messages: the path, or "standard input".
+  const std::string& Name() const { return name_; }
 
  protected:
   int_type underflow() override;
 
  private:
-  int fd_ = -1;
+  int fd_ = -1;  // what is read now: the script, or the copy of it
   bool owned_ = false;
-  int read_error_ = 0;
+  long long start_ = 0;  // where in a regular file the script starts
+  bool copying_ = false;  // what is read goes into copy_ too
+  TScriptCopy copy_;
+  std::string name_;
+  std::string read_error_;
   char buffer_[1 << 16];
 };
 
