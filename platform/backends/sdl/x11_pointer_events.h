@@ -1,37 +1,15 @@
-// What the SDL window does through Xlib itself on an X11 display: error
-// handlers that end the program cleanly, the desktop's scale, mapping the
-// window without waiting on the window manager, and pointer input read from
-// the window's own X events. Built only where Xlib is (ONDAVEL_HAVE_X11).
+// The SDL window's pointer on an X11 display, read from the window's own X
+// events in place of SDL's mouse events.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/desktop_scale.h"
-#include "platform/presenter.h"
 #include "platform/backend.h"
+#include "platform/presenter.h"
 
-struct _XDisplay;
 union _XEvent;
 
 namespace ondavel::x11 {
-
-// Before SDL starts: SDL keeps the handlers it finds and puts them back when
-// it shuts down, which is when a late error about the window shows.
-void InstallErrorHandlers();
-
-// The desktop's scale for this display: GDK_SCALE, else the Xft.dpi resource
-// that the desktop keeps on the root window (as `xrdb` sets it). `chosen` is
-// set where GDK_SCALE decided (the user's own scale, kept as given).
-int DesktopScale(_XDisplay* display, bool* chosen);
-
-// The frame the window manager will put around the window, asked for before
-// the window is mapped (_NET_REQUEST_FRAME_EXTENTS) and read back from
-// _NET_FRAME_EXTENTS. False where no window manager says it answers that
-// request, or none answers within half a second.
-bool FrameExtents(_XDisplay* display, unsigned long window, TFrameExtents& frame);
-
-// Maps the window at once, without waiting for the window manager.
-void MapRaised(_XDisplay* display, unsigned long window);
 
 // Under X11 the pointer is read from the X events themselves. SDL drops a
 // motion to the place where the pointer entered the window (it takes the
