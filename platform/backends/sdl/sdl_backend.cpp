@@ -431,7 +431,7 @@ class TWindow {
   std::vector<SDL_Rect> rects_;      // what Present flushes
   int exit_code_ = 0;
 #if ONDAVEL_HAVE_X11
-  std::optional<x11::TPointerInput> x11_pointer_;  // set when the pointer comes from X events
+  std::optional<x11::TX11PointerEvents> x11_pointer_;  // set when the pointer comes from X events
 #endif
 };
 

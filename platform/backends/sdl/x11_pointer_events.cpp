@@ -21,7 +21,7 @@ TShiftState ButtonsDown(unsigned int state) {
 
 }  // namespace
 
-void TPointerInput::Handle(const XEvent& x) {
+void TX11PointerEvents::Handle(const XEvent& x) {
   if (x.xany.window != window_) return;
   TMouseButton b;
   switch (x.type) {
@@ -48,7 +48,7 @@ void TPointerInput::Handle(const XEvent& x) {
 
 // The pointer at window pixel (window_x, window_y): a move to its client
 // pixel, unless the pointer is in the client pixel where it was last seen.
-void TPointerInput::PointerAt(int window_x, int window_y) {
+void TX11PointerEvents::PointerAt(int window_x, int window_y) {
   const std::int64_t x = presenter_.ToClient(window_x);
   const std::int64_t y = presenter_.ToClient(window_y);
   if (seen_pointer_ && x == pointer_x_ && y == pointer_y_) return;

@@ -23,9 +23,9 @@ namespace ondavel::x11 {
 // leave out motions, yet a press or release still says where the pointer is:
 // a move to there is delivered first, so a drag always ends where the button
 // went up. Window pixels are mapped to client pixels by the presenter.
-class TPointerInput {
+class TX11PointerEvents {
  public:
-  TPointerInput(TWindowSide& side, unsigned long window, const TPresenter& presenter)
+  TX11PointerEvents(TWindowSide& side, unsigned long window, const TPresenter& presenter)
       : side_(side), window_(window), presenter_(presenter) {}
 
   void Handle(const _XEvent& event);
