@@ -1,7 +1,8 @@
 // ondavel in a browser: the page calls ondavel_start once, with its
 // viewport's size in client pixels; from then on its events and frames drive
-// the window (platform/web). The browser runs the message loop, one Step a
-// frame, so nothing here loops as TApplication::Run does on the desktop.
+// the window (platform/backends/web/). The browser runs the message loop, one
+// Step a frame, so nothing here loops as TApplication::Run does on the
+// desktop.
 #include "app/main_window.h"
 #include "platform/backends/web/web_backend.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "model/harmonic.h"
+#include "model/harmonic_set.h"
 
 namespace ondavel::fast {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "model/extended.h"
-#include "model/harmonic.h"
+#include "model/harmonic_set.h"
 
 namespace ondavel {
 

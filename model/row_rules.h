@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "model/extended_arithmetic.h"
-#include "model/harmonic.h"
+#include "model/harmonic_set.h"
 
 namespace ondavel::rules {
 

@@ -51,6 +51,7 @@ TEST(LineTo, MatchesTheLineRuleOverRandomLinesNearAndFar) {
     const TRect clip{pick(0, 20), pick(0, 15), pick(20, 48), pick(15, 40)};
     const TPoint from{coordinate(), coordinate()};
     const TPoint to{coordinate(), coordinate()};
+    const TPoint next{coordinate(), coordinate()};
     drawn = TBitmap(drawn.Width(), drawn.Height());
     expected = TBitmap(expected.Width(), expected.Height());
     canvas.Attach(drawn, origin, clip);
@@ -61,8 +62,14 @@ TEST(LineTo, MatchesTheLineRuleOverRandomLinesNearAndFar) {
         << "line " << line << " from (" << from.X << ", " << from.Y << ") to (" << to.X << ", "
         << to.Y << "), origin (" << origin.X << ", " << origin.Y << ")";
     ASSERT_EQ(canvas.PixelsWritten(), count) << "line " << line;
-    EXPECT_EQ(canvas.PenPos().X, to.X);
-    EXPECT_EQ(canvas.PenPos().Y, to.Y);
+    // The end became the pen position, also where it lies far outside the
+    // clip: the next line starts there.
+    canvas.LineTo(next.X, next.Y);
+    const std::uint64_t both = count + DrawByTheRule(expected, origin, clip, to, next);
+    ASSERT_EQ(drawn.Pixels(), expected.Pixels())
+        << "line " << line << " continued from (" << to.X << ", " << to.Y << ") to (" << next.X
+        << ", " << next.Y << ")";
+    ASSERT_EQ(canvas.PixelsWritten(), both) << "line " << line << " continued";
   }
 }
 

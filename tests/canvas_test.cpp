@@ -55,8 +55,12 @@ TEST(CanvasLine, EveryOctantFollowsTheClosedFormAndLeavesTheEndPixel) {
     EXPECT_EQ(Painted(s.bitmap, 0), RulePixels(24, 20, 24 + dx, 20 + dy, 48, 40, 8, 6))
         << dx << "," << dy;
     EXPECT_EQ(s.bitmap.At(32 + dx, 26 + dy), 0u) << "end pixel drawn for " << dx << "," << dy;
-    EXPECT_EQ(s.canvas.PenPos().X, 24 + dx);
-    EXPECT_EQ(s.canvas.PenPos().Y, 20 + dy);
+    // The end is the pen position: a line of one pixel from there sets just
+    // the end pixel.
+    s.canvas.LineTo(24 + dx + 1, 20 + dy);
+    std::set<Pixel> continued = RulePixels(24, 20, 24 + dx, 20 + dy, 48, 40, 8, 6);
+    continued.insert({32 + dx, 26 + dy});
+    EXPECT_EQ(Painted(s.bitmap, 0), continued) << "pen left elsewhere for " << dx << "," << dy;
   }
 }
 

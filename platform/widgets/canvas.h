@@ -42,8 +42,6 @@ class TCanvas {
     clip_ = {};
   }
 
-  TPoint PenPos() const { return pen_; }
-
   // Sets the pen position without drawing.
   void MoveTo(std::int64_t x, std::int64_t y) { pen_ = {x, y}; }
 

@@ -1,7 +1,7 @@
 // ondavel-render: shows the program's window in memory (the offscreen
-// backend, platform/offscreen), plays a script of window events, and writes
-// the client area as a picture (PNG, PPM, or an animated GIF with a frame for
-// each paint). See HelpText().
+// backend, platform/backends/offscreen/), plays a script of window events,
+// and writes the client area as a picture (PNG, PPM, or an animated GIF with
+// a frame for each paint). See HelpText().
 #ifndef __wasi__
 #include <csignal>
 #endif

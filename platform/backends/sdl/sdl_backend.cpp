@@ -2,9 +2,12 @@
 // a resizable top-level window sized by its client area, the window surface
 // as the form's framebuffer (or a copy of the form's own pixels, converted
 // or scaled), SDL's window, focus, mouse and quit events mapped onto the
-// form, and one turn of the message loop per Step. Under X11 the pointer
-// and Xlib's errors are handled by x11_window.cpp; on Wayland, the loss of
-// the compositor is told from a request to quit by wayland_display.cpp.
+// form, and one turn of the message loop per Step. Under X11 some of it goes
+// through Xlib itself, a file a job: Xlib's errors (x11_errors), the
+// desktop's scale (x11_desktop_scale), the window manager's frame
+// (x11_frame_extents), the mapping (x11_mapping) and the pointer
+// (x11_pointer_events); on Wayland, the loss of the compositor is told from a
+// request to quit by wayland_display.cpp.
 //
 // What it does and does not do: the columns "SDL on X11" and "SDL on
 // Wayland" of the feature matrix in platform/backend.h.
@@ -26,7 +29,11 @@
 #if ONDAVEL_HAVE_X11
 #include <SDL_syswm.h>
 
-#include "platform/backends/sdl/x11_window.h"
+#include "platform/backends/sdl/x11_desktop_scale.h"
+#include "platform/backends/sdl/x11_errors.h"
+#include "platform/backends/sdl/x11_frame_extents.h"
+#include "platform/backends/sdl/x11_mapping.h"
+#include "platform/backends/sdl/x11_pointer_events.h"
 #endif
 #if ONDAVEL_HAVE_WAYLAND
 #include "platform/backends/sdl/wayland_display.h"
@@ -424,7 +431,7 @@ class TWindow {
   std::vector<SDL_Rect> rects_;      // what Present flushes
   int exit_code_ = 0;
 #if ONDAVEL_HAVE_X11
-  std::optional<x11::TPointerInput> x11_pointer_;  // set when the pointer comes from X events
+  std::optional<x11::TX11PointerEvents> x11_pointer_;  // set when the pointer comes from X events
 #endif
 };
 

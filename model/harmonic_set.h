@@ -1,5 +1,6 @@
-// The harmonic model's data: five sine components of orders 1 to 5, each with
-// an amplitude and a phase.
+// The harmonic model's data, the set of harmonics THarmonics: five sine
+// components of orders 1 to 5, each with an amplitude and a phase. The rules
+// over them are model/harmonics.h.
 #pragma once
 
 #include <array>

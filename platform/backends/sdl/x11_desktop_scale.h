@@ -1,0 +1,14 @@
+// The scale an X11 desktop asks of the SDL window, read from the display
+// (the rule itself is platform/desktop_scale.h).
+#pragma once
+
+struct _XDisplay;
+
+namespace ondavel::x11 {
+
+// The desktop's scale for this display: GDK_SCALE, else the Xft.dpi resource
+// that the desktop keeps on the root window (as `xrdb` sets it). `chosen` is
+// set where GDK_SCALE decided (the user's own scale, kept as given).
+int DesktopScale(_XDisplay* display, bool* chosen);
+
+}  // namespace ondavel::x11
