@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/render_cli_fixture.h"
+#include "tests/support/render_cli_fixture.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/reference_window.h"
 

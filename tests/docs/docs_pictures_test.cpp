@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/render_cli_fixture.h"
+#include "tests/support/render_cli_fixture.h"
 #include "tests/support/picture_files.h"
 
 namespace ondavel {

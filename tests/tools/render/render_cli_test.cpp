@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/render_cli_fixture.h"
+#include "tests/support/render_cli_fixture.h"
 
 namespace ondavel {
 namespace {
