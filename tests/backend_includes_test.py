@@ -21,6 +21,7 @@ ALLOWED = {
     "platform/color.h",
     "platform/events.h",
     "platform/geometry.h",
+    "platform/max_client_size.h",
     "platform/desktop_scale.h",
     "platform/presenter.h",
 }

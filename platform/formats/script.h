@@ -21,10 +21,9 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/max_client_size.h"
 
 namespace ondavel {
-
-inline constexpr int kMaxRenderSize = 16384;
 
 struct TScriptEvent {
   enum Kind { Resize, Activate, Deactivate, Press, Move, Release, Set, Paint };
@@ -95,7 +94,7 @@ class TFrameCounter {
   TFrameSizes sizes_;
 };
 
-// Reads "WxH", each between 0 and kMaxRenderSize.
+// Reads "WxH", each between 0 and kMaxClientSize.
 bool ParseSize(const std::string& text, int& width, int& height);
 
 }  // namespace ondavel
