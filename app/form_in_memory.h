@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "formats/script.h"
 #include "platform/backends/offscreen/offscreen_window.h"
 #include "platform/bitmap.h"
-#include "platform/formats/script.h"
 
 namespace ondavel {
 

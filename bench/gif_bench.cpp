@@ -10,7 +10,7 @@
 #include "app/form1_layout.h"
 #include "app/form_in_memory.h"
 #include "app/main_window.h"
-#include "platform/formats/gif_writer.h"
+#include "formats/gif_writer.h"
 
 namespace ondavel::bench {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/form_in_memory.h"
 #include "app/main_window.h"
-#include "platform/formats/script.h"
+#include "formats/script.h"
 #include "tests/support/default_window.h"
 #include "tests/support/reference_window.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/form_in_memory.h"
-#include "platform/formats/gif_writer.h"
-#include "platform/formats/image_file.h"
-#include "platform/formats/script.h"
+#include "formats/gif_writer.h"
+#include "formats/image_file.h"
+#include "formats/script.h"
 #include "tools/render/options.h"
 #include "tools/render/output_file.h"
 #include "tools/render/progress.h"

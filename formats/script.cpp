@@ -1,4 +1,4 @@
-#include "platform/formats/script.h"
+#include "formats/script.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,8 @@
-// Scripts of window events for the offscreen window (offscreen_window.h), as
-// ondavel-render reads them: one event a line, blank lines and text after '#'
-// ignored. All but `set` are window-system events; `set` is handed to the
-// program that shows the form (TOffscreenWindow::OnSet).
+// Scripts of window events for the window shown in memory
+// (app/form_in_memory.h), as ondavel-render reads them: one event a line,
+// blank lines and text after '#' ignored. All but `set` are window-system
+// events; `set` changes the program's data, which the program that shows the
+// form handles (TFormInMemory::Play).
 //
 //   resize W H                          client area becomes W x H (0..16384)
 //   activate | deactivate               the window gains / loses activation
