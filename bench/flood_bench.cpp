@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "app/form1_layout.h"
+#include "app/form_in_memory.h"
 #include "app/main_window.h"
-#include "platform/backends/offscreen/offscreen_window.h"
 
 namespace ondavel::bench {
 namespace {
@@ -16,9 +16,9 @@ namespace {
 constexpr int kMovesPerFlood = 10'000;
 
 void BM_Flood(benchmark::State& state) {
-  TForm1 form;
-  TOffscreenWindow shown(form, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  TFormInMemory shown(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   shown.Finish();
+  TForm1& form = shown.Form();
   const TRect r = form.StripOf(3)->ClientRect();
   const std::int64_t x = r.Left + r.Width() / 2;
   const std::int64_t y = r.Top + r.Height() / 2;

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/form1_layout.h"
+#include "app/form_in_memory.h"
 #include "app/main_window.h"
-#include "platform/formats/gif_writer.h"
-#include "platform/backends/offscreen/offscreen_window.h"
+#include "formats/gif_writer.h"
 
 namespace ondavel::bench {
 namespace {
@@ -18,8 +18,8 @@ namespace {
 void BM_GifDragFrame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
-  TForm1 form;
-  TOffscreenWindow shown(form, width, height);
+  TFormInMemory shown(width, height);
+  TForm1& form = shown.Form();
   std::FILE* out = std::tmpfile();
   TGifWriter gif;
   std::string reason;

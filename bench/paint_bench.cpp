@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/form1_layout.h"
+#include "app/form_in_memory.h"
 #include "bench/against.h"
 #include "app/main_window.h"
 #include "bench/paint_bound.h"
-#include "platform/backends/offscreen/offscreen_window.h"
 
 namespace ondavel::bench {
 namespace {
@@ -27,12 +27,11 @@ void AddSizes(benchmark::internal::Benchmark* b) {
 // A window as after start-up: shown, its first paints done.
 struct TShownWindow {
   explicit TShownWindow(const benchmark::State& state)
-      : window(form, static_cast<int>(state.range(0)), static_cast<int>(state.range(1))) {
+      : window(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))) {
     window.Finish();
   }
-  TForm1& Form() { return form; }
-  TForm1 form;
-  TOffscreenWindow window;
+  TForm1& Form() { return window.Form(); }
+  TFormInMemory window;
 };
 
 // The sines of painting every area of the window.

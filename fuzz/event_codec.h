@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/formats/script.h"
+#include "formats/script.h"
 
 namespace ondavel {
 

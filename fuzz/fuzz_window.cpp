@@ -9,8 +9,7 @@
 
 #include "fuzz/event_codec.h"
 #include "fuzz/paint_probe.h"
-#include "app/main_window.h"
-#include "platform/backends/offscreen/offscreen_window.h"
+#include "app/form_in_memory.h"
 
 namespace {
 
@@ -38,11 +37,8 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ondavel;
   const TFuzzInput input = DecodeFuzzInput(data, size);
-  TForm1 form;
-  TOffscreenWindow window(form, input.width, input.height);
-  window.OnSet = [&form](const TScriptEvent& e) {
-    form.SetHarmonic(e.harmonic, {e.amplitude, e.phase});
-  };
+  TFormInMemory window(input.width, input.height);
+  TForm1& form = window.Form();
   // One probe for the whole run: its copies of the picture keep their memory.
   static TPaintProbe probe;
   probe.Begin(form);

@@ -11,7 +11,7 @@
 
 #include "app/form1_layout.h"
 #include "fuzz/event_codec.h"
-#include "platform/formats/script.h"
+#include "formats/script.h"
 
 namespace {
 

@@ -40,8 +40,8 @@
 //
 //  1  the page is the window, its canvas the client area; the script hands
 //     the events over as they come and calls Step once a frame.
-//  2  in memory: events as a script gives them, at any coordinates; paints
-//     when asked (a script's paint, Finish, Step).
+//  2  in memory: events as its caller hands them, at any coordinates; paints
+//     when asked (Paint, Finish, Step).
 //  3  Debian 12's Wayland protocols carry no window icon: the desktop file
 //     gives it, through the app id org.ondavel.Ondavel.
 //  4  a drag goes on outside the window: X11's own pointer events, SDL's
@@ -95,7 +95,7 @@
 // geometry.h), what the desktop backends share (the desktop scale rule,
 // desktop_scale.h, and the presenter, presenter.h) and files of its own
 // folder, never the widget kit (platform/widgets/) or the program;
-// tests/backend_includes_test.py checks it.
+// tests/platform/backend_includes_test.py checks it.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,8 @@
 platform/backends/) includes, of the project's own headers, only the contract
 (platform/backend.h), the small value headers it names and the helpers every
 desktop backend shares, and files of its own folder. Nothing of the widget
-kit (form, controls, canvas, application) and nothing of the program.
+kit (form, controls, canvas, application), nothing of the program, and not
+the script reader or the picture writers (formats/), which are not platform.
 
 Usage: backend_includes_test.py PLATFORM_DIR
 Checks the tree, then checks a small tree with one fault of each kind to
@@ -21,12 +22,10 @@ ALLOWED = {
     "platform/color.h",
     "platform/events.h",
     "platform/geometry.h",
+    "platform/max_client_size.h",
     "platform/desktop_scale.h",
     "platform/presenter.h",
 }
-# Folders of platform/ whose headers a backend may include: the picture
-# formats and the script reader are files, not widgets.
-SHARED_FOLDERS = {"formats"}
 SOURCE_SUFFIXES = {".h", ".cpp", ".cc", ".mm", ".c"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -47,8 +46,7 @@ def faults(platform_dir):
                 if not m:
                     continue
                 header = m.group(1)
-                if (header in ALLOWED or header.startswith(own)
-                        or any(header.startswith(f"platform/{name}/") for name in SHARED_FOLDERS)):
+                if header in ALLOWED or header.startswith(own):
                     continue
                 found.append(f"{source.relative_to(platform_dir)}:{number}: \"{header}\"")
     return found
@@ -67,15 +65,16 @@ def self_test():
         (backends / "good" / "good_backend.cpp").write_text(
             '#include "platform/backends/good/good_backend.h"\n#include <vector>\n'
             '#include "platform/backend.h"\n#include "platform/geometry.h"\n'
-            '#include "platform/formats/script.h"\n')
+            '#include "platform/max_client_size.h"\n')
         (backends / "bad" / "bad_backend.cpp").write_text(
             '#include "platform/backend.h"\n#include "platform/widgets/form.h"\n'
-            '  #  include "app/main_window.h"\n')
+            '  #  include "app/main_window.h"\n#include "formats/script.h"\n')
         (backends / "bad" / "deep" / "other.h").write_text(
             '#include "platform/backends/good/good_backend.h"\n')
         got = faults(root)
         want = ['backends/bad/bad_backend.cpp:2: "platform/widgets/form.h"',
                 'backends/bad/bad_backend.cpp:3: "app/main_window.h"',
+                'backends/bad/bad_backend.cpp:4: "formats/script.h"',
                 'backends/bad/deep/other.h:1: "platform/backends/good/good_backend.h"']
         if got != want:
             print("the check itself is wrong: on the fixture it found", got, "instead of", want)

@@ -1,5 +1,5 @@
 // Renders scripted windows for tests, through the same code path as
-// ondavel-render: the main window shown by the offscreen backend.
+// ondavel-render: the main window shown in memory (app/form_in_memory.h).
 #pragma once
 
 #include <sstream>
@@ -8,35 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include "app/form_in_memory.h"
 #include "app/main_window.h"
-#include "platform/formats/script.h"
-#include "platform/backends/offscreen/offscreen_window.h"
+#include "formats/script.h"
 #include "tests/support/default_window.h"
 #include "tests/support/reference_window.h"
 
 namespace ondavel::test_support {
 
-// TForm1 shown in memory at a client size, as at program start; a script's
-// set lines give a harmonic new values, as in ondavel-render.
-class TRenderedWindow {
- public:
-  TRenderedWindow(int client_width, int client_height) : window_(form_, client_width, client_height) {
-    window_.OnSet = [this](const TScriptEvent& e) {
-      form_.SetHarmonic(e.harmonic, {e.amplitude, e.phase});
-    };
-  }
-  TRenderedWindow(const TRenderedWindow&) = delete;
-  TRenderedWindow& operator=(const TRenderedWindow&) = delete;
-
-  TForm1& Form() { return form_; }
-  void Play(const std::vector<TScriptEvent>& events) { window_.Play(events); }
-  // Handles the pending paints and returns the client area.
-  TConstBitmapView Finish() { return window_.Finish(); }
-
- private:
-  TForm1 form_;
-  TOffscreenWindow window_;
-};
+// TForm1 shown in memory at a client size, as at program start, as in
+// ondavel-render.
+using TRenderedWindow = TFormInMemory;
 
 inline std::vector<TScriptEvent> Script(const std::string& text) {
   std::istringstream in(text);

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/formats/image_file.h"
+#include "formats/image_file.h"
 #include "app/icon_picture.h"
 
 int main(int argc, char** argv) {

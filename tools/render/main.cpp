@@ -1,7 +1,7 @@
-// ondavel-render: shows the program's window in memory (the offscreen
-// backend, platform/backends/offscreen/), plays a script of window events,
-// and writes the client area as a picture (PNG, PPM, or an animated GIF with
-// a frame for each paint). See HelpText().
+// ondavel-render: shows the program's window in memory (app/form_in_memory.h,
+// on the in-memory backend), plays a script of window events, and writes
+// the client area as a picture (PNG, PPM, or an animated GIF with a frame for
+// each paint). See HelpText().
 #ifndef __wasi__
 #include <csignal>
 #endif
@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
-#include "platform/formats/gif_writer.h"
-#include "platform/formats/image_file.h"
-#include "platform/formats/script.h"
-#include "platform/backends/offscreen/offscreen_window.h"
+#include "app/form_in_memory.h"
+#include "formats/gif_writer.h"
+#include "formats/image_file.h"
+#include "formats/script.h"
 #include "tools/render/options.h"
 #include "tools/render/output_file.h"
 #include "tools/render/progress.h"
@@ -35,19 +34,6 @@ int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "ondavel-render: %s\n", message.c_str());
   return code;
 }
-
-// The program's main window, shown in memory; a script's set lines give a
-// harmonic new values.
-struct TRenderedWindow {
-  explicit TRenderedWindow(const TRenderOptions& options)
-      : window(form, options.width, options.height) {
-    window.OnSet = [this](const TScriptEvent& e) {
-      form.SetHarmonic(e.harmonic, {e.amplitude, e.phase});
-    };
-  }
-  TForm1 form;
-  TOffscreenWindow window;
-};
 
 // The script's events as the picture is drawn: the second reading of a script
 // the first one found whole, or no events at all. It counts the lines for
@@ -90,8 +76,7 @@ class TScriptPlay {
 // Plays the script and writes the window after it, as PNG or PPM.
 bool WriteStill(const TRenderOptions& options, TScriptPlay& script, TOutputFile& out,
                 TProgress& progress, std::string& reason) {
-  TRenderedWindow shown(options);
-  TOffscreenWindow& window = shown.window;
+  TFormInMemory window(options.width, options.height);
   progress.SetStage("playing the script");
   TScriptEvent event;
   for (long long i = 0; script.Next(event); ++i) {
@@ -109,8 +94,7 @@ bool WriteStill(const TRenderOptions& options, TScriptPlay& script, TOutputFile&
 // Plays the script, adding a frame at each paint line and after the last.
 bool WriteAnimation(const TRenderOptions& options, TScriptPlay& script, const TFrameSizes& sizes,
                     TOutputFile& out, TProgress& progress, std::string& reason) {
-  TRenderedWindow shown(options);
-  TOffscreenWindow& window = shown.window;
+  TFormInMemory window(options.width, options.height);
   TGifWriter gif;
   if (!gif.Begin(out.Stream(), sizes.max_width, sizes.max_height,
                  DelayCentiseconds(options.delay_ms), reason))
@@ -121,7 +105,7 @@ bool WriteAnimation(const TRenderOptions& options, TScriptPlay& script, const TF
     progress.SetStage("frame " + std::to_string(frame + 1) + " of " + std::to_string(sizes.frames));
     const auto update = [&](double f) { progress.Update((static_cast<double>(frame) + f) / total); };
     ++frame;
-    return gif.AddFrame(window.Side().Framebuffer(), reason, update);
+    return gif.AddFrame(window.Framebuffer(), reason, update);
   };
   TScriptEvent event;
   while (script.Next(event)) {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/formats/script.h"
+#include "formats/script.h"
 
 namespace ondavel {
 

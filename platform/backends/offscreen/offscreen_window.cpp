@@ -24,25 +24,19 @@ bool TOffscreenWindow::Step(bool wait) {
   return true;
 }
 
-void TOffscreenWindow::Play(const TScriptEvent& e) {
-  TWindowSide& side = *side_;
-  switch (e.kind) {
-    case TScriptEvent::Resize: side.SetClientSize(e.x, e.y); break;
-    case TScriptEvent::Activate: side.Activate(); break;
-    case TScriptEvent::Deactivate: side.Deactivate(); break;
-    case TScriptEvent::Press: side.MouseDown(e.button, e.x, e.y); break;
-    case TScriptEvent::Move: side.MouseMove(e.x, e.y); break;
-    case TScriptEvent::Release: side.MouseUp(e.button, e.x, e.y); break;
-    case TScriptEvent::Set:
-      if (OnSet) OnSet(e);
-      break;
-    case TScriptEvent::Paint: side.PaintPending(); break;
-  }
+void TOffscreenWindow::Resize(int client_width, int client_height) {
+  side_->SetClientSize(client_width, client_height);
 }
-
-void TOffscreenWindow::Play(const std::vector<TScriptEvent>& events) {
-  for (const TScriptEvent& e : events) Play(e);
+void TOffscreenWindow::Activate() { side_->Activate(); }
+void TOffscreenWindow::Deactivate() { side_->Deactivate(); }
+void TOffscreenWindow::Press(TMouseButton button, std::int32_t x, std::int32_t y) {
+  side_->MouseDown(button, x, y);
 }
+void TOffscreenWindow::Move(std::int32_t x, std::int32_t y) { side_->MouseMove(x, y); }
+void TOffscreenWindow::Release(TMouseButton button, std::int32_t x, std::int32_t y) {
+  side_->MouseUp(button, x, y);
+}
+void TOffscreenWindow::Paint() { side_->PaintPending(); }
 
 TConstBitmapView TOffscreenWindow::Finish() {
   side_->PaintPending();

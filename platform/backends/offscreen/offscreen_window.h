@@ -1,15 +1,16 @@
-// The in-memory backend: a form shown on pixels of its own, with no screen,
-// its events played from a script (script.h) and handed to the form as any
-// backend hands them; paints happen only when asked for, as when a message
-// loop becomes idle. ondavel-render, the tests, the benchmarks and the
-// fuzzers create the form and show it here.
+// The in-memory backend: a form shown on pixels of its own, with no screen.
+// Its caller hands it the events a window system would deliver, one call
+// each, and it hands them to the form as any backend does; paints happen
+// only when asked for, as when a message loop becomes idle. ondavel-render,
+// the tests, the benchmarks and the fuzzers show the program's form here
+// (app/form_in_memory.h).
 #pragma once
 
-#include <functional>
-#include <vector>
+#include <cstdint>
 
 #include "platform/backend.h"
-#include "platform/formats/script.h"
+#include "platform/bitmap.h"
+#include "platform/events.h"
 
 namespace ondavel {
 
@@ -23,19 +24,22 @@ class TOffscreenWindow : public TBackend {
   // resize event and the first activation; the paints are pending.
   TOffscreenWindow(TWindowSide& side, int client_width, int client_height);
 
-  // The script's `set` lines change the program's own data, of which a
-  // window knows nothing: each goes here (nothing happens without a handler).
-  std::function<void(const TScriptEvent&)> OnSet;
-
   TOpenResult Open(const TWindowDescription& window) override;
   // Paints what is pending. No event ever arrives unasked, so a wait would
   // last for ever: with wait set and nothing to paint the window closes.
   bool Step(bool wait) override;
   int ExitCode() const override { return 0; }
 
-  // Hands one event to the form (Open first).
-  void Play(const TScriptEvent& event);
-  void Play(const std::vector<TScriptEvent>& events);
+  // The window's events, handed to the form (Open first). Coordinates are
+  // client-area pixels, anywhere: the pointer may be outside the window.
+  void Resize(int client_width, int client_height);
+  void Activate();
+  void Deactivate();
+  void Press(TMouseButton button, std::int32_t x, std::int32_t y);
+  void Move(std::int32_t x, std::int32_t y);
+  void Release(TMouseButton button, std::int32_t x, std::int32_t y);
+  // Handles the pending paints now, as an idle message loop would.
+  void Paint();
 
   // Handles the pending paints and returns the client area.
   TConstBitmapView Finish();

@@ -12,7 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/geometry.h"
-#include "platform/formats/script.h"
+#include "platform/max_client_size.h"
 #include "platform/backends/web/canvas_pixels.h"
 
 namespace ondavel {
@@ -22,7 +22,7 @@ namespace ondavel {
 // compare with; a canvas of it (1 GB at 16384 x 16384) is as much as a
 // browser holds. A viewport beyond it shows the window at this size at its
 // top left, and the page's grey (the face colour) beyond, as at the edge.
-inline constexpr int kMaxPageClientSize = kMaxRenderSize;
+inline constexpr int kMaxPageClientSize = kMaxClientSize;
 
 // A size the page offers, within 0 .. kMaxPageClientSize.
 constexpr int PageClientSize(int offered) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
-#include "platform/formats/image_file.h"
+#include "formats/image_file.h"
 
 struct GifFileType;
 

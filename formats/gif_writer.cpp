@@ -1,4 +1,4 @@
-#include "platform/formats/gif_writer.h"
+#include "formats/gif_writer.h"
 
 #if ONDAVEL_HAVE_GIF
 #include <gif_lib.h>

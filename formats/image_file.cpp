@@ -1,4 +1,4 @@
-#include "platform/formats/image_file.h"
+#include "formats/image_file.h"
 
 #if ONDAVEL_HAVE_PNG
 #include <png.h>

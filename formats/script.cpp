@@ -1,4 +1,4 @@
-#include "platform/formats/script.h"
+#include "formats/script.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -110,8 +110,8 @@ bool ParseLine(const std::vector<std::string>& w, TScriptEvent& e, std::string& 
     expected = "'resize W H' with W and H from 0 to 16384";
     std::int64_t width = 0;
     std::int64_t height = 0;
-    if (n != 3 || !ParseInt(w[1], 0, kMaxRenderSize, width) ||
-        !ParseInt(w[2], 0, kMaxRenderSize, height))
+    if (n != 3 || !ParseInt(w[1], 0, kMaxClientSize, width) ||
+        !ParseInt(w[2], 0, kMaxClientSize, height))
       return false;
     e.kind = TScriptEvent::Resize;
     e.x = static_cast<std::int32_t>(width);
@@ -218,8 +218,8 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   if (x == std::string::npos) return false;
   std::int64_t w = 0;
   std::int64_t h = 0;
-  if (!ParseInt(text.substr(0, x), 0, kMaxRenderSize, w) ||
-      !ParseInt(text.substr(x + 1), 0, kMaxRenderSize, h))
+  if (!ParseInt(text.substr(0, x), 0, kMaxClientSize, w) ||
+      !ParseInt(text.substr(x + 1), 0, kMaxClientSize, h))
     return false;
   width = static_cast<int>(w);
   height = static_cast<int>(h);

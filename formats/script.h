@@ -1,7 +1,8 @@
-// Scripts of window events for the offscreen window (offscreen_window.h), as
-// ondavel-render reads them: one event a line, blank lines and text after '#'
-// ignored. All but `set` are window-system events; `set` is handed to the
-// program that shows the form (TOffscreenWindow::OnSet).
+// Scripts of window events for the window shown in memory
+// (app/form_in_memory.h), as ondavel-render reads them: one event a line,
+// blank lines and text after '#' ignored. All but `set` are window-system
+// events; `set` changes the program's data, which the program that shows the
+// form handles (TFormInMemory::Play).
 //
 //   resize W H                          client area becomes W x H (0..16384)
 //   activate | deactivate               the window gains / loses activation
@@ -21,10 +22,9 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/max_client_size.h"
 
 namespace ondavel {
-
-inline constexpr int kMaxRenderSize = 16384;
 
 struct TScriptEvent {
   enum Kind { Resize, Activate, Deactivate, Press, Move, Release, Set, Paint };
@@ -95,7 +95,7 @@ class TFrameCounter {
   TFrameSizes sizes_;
 };
 
-// Reads "WxH", each between 0 and kMaxRenderSize.
+// Reads "WxH", each between 0 and kMaxClientSize.
 bool ParseSize(const std::string& text, int& width, int& height);
 
 }  // namespace ondavel
