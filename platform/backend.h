@@ -1,7 +1,8 @@
 // The contract between the program and a window system, whole: what a
 // backend implements (TBackend), what it is given to show
 // (TWindowDescription) and what it calls on the form it shows (TWindowSide,
-// which TForm implements). Each backend lives in a folder of its own under
+// which TForm implements: its input, TWindowInput, and its surface,
+// TWindowSurface). Each backend lives in a folder of its own under
 // platform/backends/ with its own CMakeLists.txt, which calls
 // ondavel_backend() (cmake/backends.cmake); a build has the backends its
 // preset lists in ONDAVEL_BACKENDS, and the program tries them in that
@@ -111,20 +112,20 @@
 
 namespace ondavel {
 
-// What a backend calls on the form: the window system's side of it.
+// What a backend calls on the form, in two halves: the window system's
+// input (TWindowInput) and the form's surface (TWindowSurface). A helper
+// that needs one half takes that half only; TWindowSide, which TForm
+// implements, is both.
+
+// The window system's input: activation and the mouse.
 //
 // Mouse: a press goes to the control under the pointer, which then captures
 // the mouse and receives every move and press until all buttons are up, also
 // outside the client area; a backend that can follow the pointer outside its
 // window hands those positions on as they are. Positions are client-area
 // pixels, in 64 bits: the form saturates them to 32 for its controls.
-class TWindowSide {
+class TWindowInput {
  public:
-  // Shows the window with this client area: a resize event, then the first
-  // activation, before any paint.
-  virtual void Show(int client_width, int client_height) = 0;
-  // The client area changed size: re-align, repaint all, raise OnResize.
-  virtual void SetClientSize(int client_width, int client_height) = 0;
   virtual void Activate() = 0;
   virtual void Deactivate() = 0;
 
@@ -140,6 +141,19 @@ class TWindowSide {
   // is up goes up, then any down that it does not hold goes down (left,
   // middle, right), all at (x, y). Returns how many went up or down.
   virtual int SetButtonsDown(TShiftState down, std::int64_t x, std::int64_t y) = 0;
+
+ protected:
+  ~TWindowInput() = default;
+};
+
+// The form's surface: its size, the pixels it paints into, and painting.
+class TWindowSurface {
+ public:
+  // Shows the window with this client area: a resize event, then the first
+  // activation, before any paint.
+  virtual void Show(int client_width, int client_height) = 0;
+  // The client area changed size: re-align, repaint all, raise OnResize.
+  virtual void SetClientSize(int client_width, int client_height) = 0;
 
   // Pixels the backend owns for the client area (a window surface), pushed
   // after each change of size, so that painting needs no copy; the form
@@ -163,6 +177,12 @@ class TWindowSide {
   virtual std::vector<TRect> PaintPending() = 0;
   virtual TConstBitmapView Framebuffer() const = 0;
 
+ protected:
+  ~TWindowSurface() = default;
+};
+
+// The form as a backend sees it: both halves.
+class TWindowSide : public TWindowInput, public TWindowSurface {
  protected:
   ~TWindowSide() = default;
 };

@@ -14,8 +14,8 @@ std::int64_t WindowToClient(std::int64_t window_pixels, int scale) {
   return (window_pixels % scale != 0 && window_pixels < 0) ? q - 1 : q;
 }
 
-TPresenter::TPresenter(TWindowSide& side, TRowConversion convert)
-    : side_(side), convert_(std::move(convert)) {}
+TPresenter::TPresenter(TWindowSurface& surface, TRowConversion convert)
+    : surface_(surface), convert_(std::move(convert)) {}
 
 void TPresenter::SetScale(int scale) {
   if (scale < 1) scale = 1;
@@ -31,17 +31,17 @@ void TPresenter::SetPixels(const TWindowPixels& pixels) {
   if (direct_) {
     const auto stride =
         static_cast<int>(pixels.Pitch / static_cast<std::ptrdiff_t>(sizeof(TPixel)));
-    side_.SetFramebuffer(
+    surface_.SetFramebuffer(
         TBitmapView(static_cast<TPixel*>(pixels.Pixels), pixels.Width, pixels.Height, stride));
   } else {
-    side_.SetFramebuffer({});
+    surface_.SetFramebuffer({});
   }
   present_all_ = true;
 }
 
 const TPresentation& TPresenter::Present(const TWindowPixels& pixels) {
-  std::vector<TRect> damage = side_.PaintPending();
-  const TConstBitmapView fb = side_.Framebuffer();
+  std::vector<TRect> damage = surface_.PaintPending();
+  const TConstBitmapView fb = surface_.Framebuffer();
   presented_.Painted = damage;
   presented_.Rects.clear();
   presented_.Whole = present_all_;

@@ -57,7 +57,7 @@ class TPresenter {
   // `convert` puts a row into the window's format; empty where the window's
   // pixels are laid out as the form's (32-bit 0x00RRGGBB), which are then
   // copied as they are.
-  explicit TPresenter(TWindowSide& side, TRowConversion convert = {});
+  explicit TPresenter(TWindowSurface& surface, TRowConversion convert = {});
 
   int Scale() const { return scale_; }
   // Scales below 1 count as 1. A change presents the whole window again.
@@ -88,7 +88,7 @@ class TPresenter {
   bool Direct() const { return direct_; }
   // Whether a turn of the loop has anything to paint or present; a backend
   // waits for events only while it has not.
-  bool Busy() const { return present_all_ || side_.HasPendingPaint(); }
+  bool Busy() const { return present_all_ || surface_.HasPendingPaint(); }
 
   // Paints what the form has pending, and copies what it painted into
   // `pixels` (unless the form painted there itself), each client pixel a
@@ -102,7 +102,7 @@ class TPresenter {
   void CopyBlocks(TConstBitmapView from, const TRect& r, const TWindowPixels& to);
   void FillBeyondBlocks(const TWindowPixels& to);
 
-  TWindowSide& side_;
+  TWindowSurface& surface_;
   TRowConversion convert_;
   int scale_ = 1;
   bool direct_ = false;

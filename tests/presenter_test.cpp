@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "platform/color.h"
-#include "tests/support/side_without_input.h"
+#include "platform/backend.h"
 
 namespace ondavel {
 namespace {
 
-// A window's side with pixels of its own: every client pixel a different
+// A window surface with pixels of its own: every client pixel a different
 // value, and the damage it reports the rectangles it is told to.
-class TFakeSide : public TSideWithoutInput {
+class TFakeSide : public TWindowSurface {
  public:
   void Show(int w, int h) final { SetClientSize(w, h); }
   void SetClientSize(int w, int h) final {

@@ -26,8 +26,9 @@
 
 #include "platform/backend.h"
 #include "platform/bitmap.h"
-#include "platform/widgets/controls.h"
 #include "platform/events.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/handlers.h"
 
 namespace ondavel {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/side_without_input.h"
+#include "platform/backend.h"
 
 namespace ondavel::wayland {
 namespace {
@@ -25,7 +25,7 @@ namespace {
 // while they have its size (repainting whole on SetFramebuffer, not on
 // MoveFramebuffer), else into pixels of its own, as the form does. What it
 // painted is kept apart too: the picture every buffer attached must show.
-class TPaintingSide : public TSideWithoutInput {
+class TPaintingSide : public TWindowSurface {
  public:
   void Show(int w, int h) final { SetClientSize(w, h); }
   void SetClientSize(int w, int h) final {

@@ -47,7 +47,7 @@ void MapRaised(_XDisplay* display, unsigned long window);
 // went up. Window pixels are mapped to client pixels by the presenter.
 class TPointerInput {
  public:
-  TPointerInput(TWindowSide& side, unsigned long window, const TPresenter& presenter)
+  TPointerInput(TWindowInput& side, unsigned long window, const TPresenter& presenter)
       : side_(side), window_(window), presenter_(presenter) {}
 
   void Handle(const _XEvent& event);
@@ -55,7 +55,7 @@ class TPointerInput {
  private:
   void PointerAt(int window_x, int window_y);
 
-  TWindowSide& side_;
+  TWindowInput& side_;
   unsigned long window_;
   const TPresenter& presenter_;
   bool seen_pointer_ = false;  // where the X events last put the pointer

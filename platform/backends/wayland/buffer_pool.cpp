@@ -100,18 +100,18 @@ bool TBufferPool::Held(int id) const {
   return b && b->Held;
 }
 
-std::vector<int> TBufferPool::TakeDropped(TWindowSide& side) {
+std::vector<int> TBufferPool::TakeDropped(TWindowSurface& surface) {
   if (std::find(dropped_.begin(), dropped_.end(), form_in_) != dropped_.end())
-    LeaveBuffers(side);
+    LeaveBuffers(surface);
   std::vector<int> out;
   out.swap(dropped_);
   return out;
 }
 
-void TBufferPool::LeaveBuffers(TWindowSide& side) {
+void TBufferPool::LeaveBuffers(TWindowSurface& surface) {
   if (form_in_ == 0) return;
   form_in_ = 0;
-  side.SetFramebuffer({});
+  surface.SetFramebuffer({});
 }
 
 namespace {
@@ -141,28 +141,28 @@ TLack Without(const TLack& lack, const std::vector<TRect>& cut, const TRect& bou
 
 }  // namespace
 
-std::vector<TRect> TBufferPool::Paint(int id, TWindowSide& side, TPresenter& presenter,
+std::vector<TRect> TBufferPool::Paint(int id, TWindowSurface& surface, TPresenter& presenter,
                                       TBitmapView buffer) {
   const int n = presenter.Scale();
-  const TConstBitmapView last = side.Framebuffer();
+  const TConstBitmapView last = surface.Framebuffer();
   const bool direct = n == 1 && buffer.Width() == last.Width() && buffer.Height() == last.Height();
   // What the buffer lacks comes from the buffer the form painted into last
   // at scale 1, else from the form's own pixels.
   TLack lack = Lacks(id);
   TConstBitmapView from;
   if (!direct) {
-    LeaveBuffers(side);
-    from = side.Framebuffer();
+    LeaveBuffers(surface);
+    from = surface.Framebuffer();
   } else if (form_in_ == id) {
     lack = TLack{};  // it holds the picture already
   } else {
     const TBuffer* painted_last = Find(form_in_);
     if (painted_last && painted_last->Width == buffer.Width() &&
         painted_last->Height == buffer.Height()) {
-      side.MoveFramebuffer(buffer);
+      surface.MoveFramebuffer(buffer);
       from = last;
     } else {
-      side.SetFramebuffer(buffer);  // the form repaints it whole
+      surface.SetFramebuffer(buffer);  // the form repaints it whole
       lack = TLack{};
     }
     form_in_ = id;

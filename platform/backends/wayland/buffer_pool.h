@@ -74,13 +74,13 @@ class TBufferPool {
   // painted, is copied in. Returns the window rectangles painted, to
   // damage; when there are some the buffer is taken as attached
   // (Attached), else it stays free (at scale 1 up to date and the form's).
-  std::vector<TRect> Paint(int id, TWindowSide& side, TPresenter& presenter, TBitmapView buffer);
+  std::vector<TRect> Paint(int id, TWindowSurface& surface, TPresenter& presenter, TBitmapView buffer);
   // The ids of the buffers to destroy now, given once. A form painting into
   // one of them is handed pixels of its own first.
-  std::vector<int> TakeDropped(TWindowSide& side);
+  std::vector<int> TakeDropped(TWindowSurface& surface);
   // The form no longer paints into any buffer: it is handed pixels of its
   // own (before the buffers are destroyed).
-  void LeaveBuffers(TWindowSide& side);
+  void LeaveBuffers(TWindowSurface& surface);
   // How many buffers exist, of any size.
   int Count() const { return static_cast<int>(buffers_.size()); }
 

@@ -25,7 +25,7 @@ bool ButtonOf(std::uint32_t code, TMouseButton& button);
 
 class TPointerInput {
  public:
-  explicit TPointerInput(TWindowSide& side) : side_(side) {}
+  explicit TPointerInput(TWindowInput& side) : side_(side) {}
 
   // `own`: the surface entered is the window's own.
   void Enter(bool own, std::int32_t x, std::int32_t y);
@@ -37,7 +37,7 @@ class TPointerInput {
   bool Inside() const { return inside_; }
 
  private:
-  TWindowSide& side_;
+  TWindowInput& side_;
   bool inside_ = false;
   TShiftState held_;
   std::int64_t x_ = 0;
