@@ -8,15 +8,7 @@ namespace ondavel::wayland {
 void TLack::Add(const TRect& r) {
   if (Whole || r.IsEmpty()) return;
   Rects.push_back(r);
-  if (Rects.size() <= kMostRects) return;
-  TRect bounds = Rects.front();
-  for (const TRect& x : Rects) {
-    bounds.Left = std::min(bounds.Left, x.Left);
-    bounds.Top = std::min(bounds.Top, x.Top);
-    bounds.Right = std::max(bounds.Right, x.Right);
-    bounds.Bottom = std::max(bounds.Bottom, x.Bottom);
-  }
-  Rects.assign(1, bounds);
+  if (Rects.size() > kMostRects) Rects.assign(1, Bounds(Rects));
 }
 
 int TBufferPool::Pick(int width, int height) {
@@ -116,26 +108,11 @@ void TBufferPool::LeaveBuffers(TWindowSurface& surface) {
 
 namespace {
 
-// The rectangles `lack` leaves once `cut` is taken out of it, each cut
-// rectangle splitting one it overlaps into at most four; a whole lack is
-// `bounds`. Never merged: a bounding rectangle would take in what is cut.
+// The rectangles `lack` leaves once `cut` is taken out of it; a whole lack
+// is `bounds`.
 TLack Without(const TLack& lack, const std::vector<TRect>& cut, const TRect& bounds) {
   std::vector<TRect> rest = lack.Whole ? std::vector<TRect>{bounds} : lack.Rects;
-  for (const TRect& c : cut) {
-    std::vector<TRect> next;
-    for (const TRect& r : rest) {
-      const TRect i = Intersect(r, c);
-      if (i.IsEmpty()) {
-        next.push_back(r);
-        continue;
-      }
-      if (r.Top < i.Top) next.push_back(TRect{r.Left, r.Top, r.Right, i.Top});
-      if (i.Bottom < r.Bottom) next.push_back(TRect{r.Left, i.Bottom, r.Right, r.Bottom});
-      if (r.Left < i.Left) next.push_back(TRect{r.Left, i.Top, i.Left, i.Bottom});
-      if (i.Right < r.Right) next.push_back(TRect{i.Right, i.Top, r.Right, i.Bottom});
-    }
-    rest.swap(next);
-  }
+  for (const TRect& c : cut) rest = Subtract(rest, c);
   return TLack{false, std::move(rest)};
 }
 
