@@ -75,10 +75,10 @@
 //     enters one, of all outputs), each client pixel a block in a buffer N
 //     times the client size (presenter.h), wl_surface.set_buffer_scale(N).
 //  17 at scale 1 the form paints into the free shared-memory buffer
-//     attached next (MoveFramebuffer), into which what else it lacks is
-//     then copied from the one the form painted into last; at other scales
-//     into its own pixels, copied in as blocks. A buffer the compositor
-//     holds is never written.
+//     attached next, into which what else it lacks is then copied from the
+//     one the form painted into last; at other scales into its own pixels,
+//     copied in as blocks (the presenter's PresentInto, presenter.h). A
+//     buffer the compositor holds is never written.
 //  18 sleeps on the display's file descriptor; a paint waits for the
 //     compositor's frame callback, so a flood of moves is painted once a
 //     frame.
@@ -155,25 +155,23 @@ class TWindowSurface {
   // The client area changed size: re-align, repaint all, raise OnResize.
   virtual void SetClientSize(int client_width, int client_height) = 0;
 
-  // Pixels the backend owns for the client area (a window surface), pushed
-  // after each change of size, so that painting needs no copy; the form
-  // paints into them, and repaints everything. While no pushed pixels have
-  // the client area's size, the form paints into pixels of its own.
+  // Pixels the form paints into from now on (a window's surface, a buffer),
+  // so that painting needs no copy. Handing them over repaints nothing:
+  // pixels that do not hold the form's picture yet are repainted by
+  // RepaintAll. While they do not have the client area's size (none, or of
+  // a size it had or will have), the form paints into pixels of its own,
+  // which it then repaints whole. The presenter (presenter.h) hands them
+  // over.
   virtual void SetFramebuffer(TBitmapView pixels) = 0;
-  // Pixels of the client area's size that hold what the form's framebuffer
-  // holds, or will once the backend has copied in, right after the next
-  // paint, what they lack and that paint did not cover (a buffer the
-  // window system held meanwhile): the form paints on into them,
-  // repainting nothing. It reads nothing of its framebuffer, and writes
-  // only the rectangles PaintPending returns. Of another size, as
-  // SetFramebuffer.
-  virtual void MoveFramebuffer(TBitmapView pixels) = 0;
+  // Everything is repainted at the next paint.
+  virtual void RepaintAll() = 0;
 
   // Painting happens only here, when the backend's loop is idle: a repaint
   // request only marks a control.
   virtual bool HasPendingPaint() const = 0;
   // Paints what was requested; returns the framebuffer rectangles written,
-  // which the backend then presents.
+  // which the backend then presents. It writes nothing else of the
+  // framebuffer, and reads nothing of it.
   virtual std::vector<TRect> PaintPending() = 0;
   virtual TConstBitmapView Framebuffer() const = 0;
 

@@ -1,7 +1,7 @@
 #include "platform/backends/wayland/buffer_pool.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cstddef>
 
 namespace ondavel::wayland {
 
@@ -87,111 +87,28 @@ void TBufferPool::Released(int id) {
   }
 }
 
-bool TBufferPool::Held(int id) const {
-  const TBuffer* b = Find(id);
-  return b && b->Held;
-}
-
-std::vector<int> TBufferPool::TakeDropped(TWindowSurface& surface) {
-  if (std::find(dropped_.begin(), dropped_.end(), form_in_) != dropped_.end())
-    LeaveBuffers(surface);
+std::vector<int> TBufferPool::TakeDropped() {
   std::vector<int> out;
   out.swap(dropped_);
   return out;
 }
 
-void TBufferPool::LeaveBuffers(TWindowSurface& surface) {
-  if (form_in_ == 0) return;
-  form_in_ = 0;
-  surface.SetFramebuffer({});
-}
-
-namespace {
-
-// The rectangles `lack` leaves once `cut` is taken out of it; a whole lack
-// is `bounds`.
-TLack Without(const TLack& lack, const std::vector<TRect>& cut, const TRect& bounds) {
-  std::vector<TRect> rest = lack.Whole ? std::vector<TRect>{bounds} : lack.Rects;
-  for (const TRect& c : cut) rest = Subtract(rest, c);
-  return TLack{false, std::move(rest)};
-}
-
-}  // namespace
-
-std::vector<TRect> TBufferPool::Paint(int id, TWindowSurface& surface, TPresenter& presenter,
-                                      TBitmapView buffer) {
+std::vector<TRect> TBufferPool::Paint(int id, TPresenter& presenter, TBitmapView buffer) {
   const int n = presenter.Scale();
-  const TConstBitmapView last = surface.Framebuffer();
-  const bool direct = n == 1 && buffer.Width() == last.Width() && buffer.Height() == last.Height();
-  // What the buffer lacks comes from the buffer the form painted into last
-  // at scale 1, else from the form's own pixels.
-  TLack lack = Lacks(id);
-  TConstBitmapView from;
-  if (!direct) {
-    LeaveBuffers(surface);
-    from = surface.Framebuffer();
-  } else if (form_in_ == id) {
-    lack = TLack{};  // it holds the picture already
-  } else {
-    const TBuffer* painted_last = Find(form_in_);
-    if (painted_last && painted_last->Width == buffer.Width() &&
-        painted_last->Height == buffer.Height()) {
-      surface.MoveFramebuffer(buffer);
-      from = last;
-    } else {
-      surface.SetFramebuffer(buffer);  // the form repaints it whole
-      lack = TLack{};
-    }
-    form_in_ = id;
-  }
-  // Painted: at scale 1 into the buffer itself; otherwise into the form's
-  // pixels, the painted rectangles copied in as blocks (all of them when
-  // the whole window is presented).
-  const TPresentation& shown = presenter.Present(
+  const TLack& lack = Lacks(id);
+  const TPresentation& shown = presenter.PresentInto(
       TWindowPixels{buffer.Row(0), buffer.Width(), buffer.Height(),
-                    static_cast<std::ptrdiff_t>(buffer.Stride()) * 4, 4, false});
+                    static_cast<std::ptrdiff_t>(buffer.Stride()) * 4, 4, true},
+      lack.Whole ? std::vector<TRect>{TRect{0, 0, buffer.Width() / n, buffer.Height() / n}}
+                 : lack.Rects);
+  // The form paints into it: up to date, attached or not.
+  if (TBuffer* b = Find(id); b && presenter.Direct()) b->Lack = TLack{};
+  if (shown.Rects.empty()) return {};
   std::vector<TRect> damage;
   for (const TRect& r : shown.Rects)
     damage.push_back(TRect{r.Left / n, r.Top / n, (r.Right + n - 1) / n, (r.Bottom + n - 1) / n});
-  // Nothing painted: the buffer is not attached. The form may now paint
-  // into it, so at scale 1 it is brought up to date all the same.
-  if (damage.empty() && !direct) return {};
-  // Then what else the buffer lacks. A drag repaints the same rectangles
-  // frame after frame: what this frame painted anew is not copied.
-  if (!direct && shown.Whole) lack = TLack{};
-  if (!lack.Empty()) {
-    lack = Without(lack, shown.Painted, TRect{0, 0, buffer.Width() / n, buffer.Height() / n});
-    CopyLacking(from, lack, buffer, n);
-  }
-  if (TBuffer* b = Find(id); b && direct) b->Lack = TLack{};
-  if (damage.empty()) return {};
   Attached(id, damage);
   return shown.Rects;
-}
-
-void CopyLacking(TConstBitmapView from, const TLack& lack, TBitmapView to, int scale) {
-  if (scale < 1) scale = 1;
-  const TRect target = Intersect(from.Bounds(), TRect{0, 0, to.Width() / scale, to.Height() / scale});
-  const std::vector<TRect> whole{from.Bounds()};
-  for (const TRect& lacking : lack.Whole ? whole : lack.Rects) {
-    const TRect r = Intersect(lacking, target);
-    if (r.IsEmpty()) continue;
-    const std::int64_t width = r.Width();
-    for (std::int64_t y = r.Top; y < r.Bottom; ++y) {
-      const TPixel* src = from.Row(y) + r.Left;
-      TPixel* dst = to.Row(y * scale) + r.Left * scale;
-      if (scale == 1) {
-        std::copy(src, src + width, dst);
-        continue;
-      }
-      // Each client pixel widened into a block's row, the row then copied
-      // to the block's other rows.
-      TPixel* out = dst;
-      for (std::int64_t x = 0; x < width; ++x, out += scale) std::fill_n(out, scale, src[x]);
-      for (int i = 1; i < scale; ++i)
-        std::copy(dst, dst + width * scale, to.Row(y * scale + i) + r.Left * scale);
-    }
-  }
 }
 
 }  // namespace ondavel::wayland

@@ -3,7 +3,8 @@
 // xdg-shell toplevel whose decoration is the compositor's where it offers
 // one, libdecor's own elsewhere), its pixels wl_shm buffers that the form
 // paints into at scale 1 and the presenter copies its pixels into at other
-// scales (buffer_pool.h), one paint a frame (the compositor's frame
+// scales (presenter.h; which buffer is free and what it lacks:
+// buffer_pool.h), one paint a frame (the compositor's frame
 // callbacks), the pointer of every seat (pointer_input.h), and the scale of
 // the outputs the window is on (output_scale.h). The loop sleeps on the
 // display's file descriptor; until the first frame, for 5 s at most
@@ -100,7 +101,7 @@ TWaylandWindow::TWaylandWindow(const TWindowDescription& window)
 TWaylandWindow::~TWaylandWindow() {
   if (frame_callback_) wl_callback_destroy(frame_callback_);
   // The form outlives the window: it keeps no pixels of a buffer.
-  pool_.LeaveBuffers(side_);
+  for (const auto& [id, buffer] : buffers_) presenter_.Drop(buffer->Shm->View().Row(0));
   buffers_.clear();
   if (decor_failed_) {
     g_failed_decor = decor_;
@@ -625,7 +626,12 @@ void TWaylandWindow::FrameDone(void* data, wl_callback* callback, std::uint32_t)
 }
 
 void TWaylandWindow::DestroyDropped() {
-  for (const int id : pool_.TakeDropped(side_)) buffers_.erase(id);
+  for (const int id : pool_.TakeDropped()) {
+    const auto it = buffers_.find(id);
+    if (it == buffers_.end()) continue;
+    presenter_.Drop(it->second->Shm->View().Row(0));
+    buffers_.erase(it);
+  }
 }
 
 // Paints what is pending into a free buffer, brought up to date first, and
@@ -657,7 +663,7 @@ void TWaylandWindow::Present() {
     buffers_[id] = std::move(entry);
   }
   const TShmBuffer& buffer = *buffers_.at(id)->Shm;
-  const std::vector<TRect> damage = pool_.Paint(id, side_, presenter_, buffer.View());
+  const std::vector<TRect> damage = pool_.Paint(id, presenter_, buffer.View());
   if (damage.empty()) return;
   for (const TRect& r : damage) {
     if (compositor_version_ >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
