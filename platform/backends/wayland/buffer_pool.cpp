@@ -14,7 +14,7 @@ void TLack::Add(const TRect& r) {
 int TBufferPool::Pick(int width, int height) {
   width_ = width;
   height_ = height;
-  TBuffer* best = nullptr;
+  TBufferState* best = nullptr;
   int of_size = 0;
   for (auto it = buffers_.begin(); it != buffers_.end();) {
     if (it->Width != width || it->Height != height) {
@@ -36,7 +36,7 @@ int TBufferPool::Pick(int width, int height) {
 int TBufferPool::Add(int width, int height) {
   width_ = width;
   height_ = height;
-  TBuffer b;
+  TBufferState b;
   b.Id = next_id_++;
   b.Width = width;
   b.Height = height;
@@ -45,31 +45,31 @@ int TBufferPool::Add(int width, int height) {
   return b.Id;
 }
 
-TBufferPool::TBuffer* TBufferPool::Find(int id) {
-  for (TBuffer& b : buffers_)
+TBufferPool::TBufferState* TBufferPool::Find(int id) {
+  for (TBufferState& b : buffers_)
     if (b.Id == id) return &b;
   return nullptr;
 }
 
-const TBufferPool::TBuffer* TBufferPool::Find(int id) const {
-  for (const TBuffer& b : buffers_)
+const TBufferPool::TBufferState* TBufferPool::Find(int id) const {
+  for (const TBufferState& b : buffers_)
     if (b.Id == id) return &b;
   return nullptr;
 }
 
 const TLack& TBufferPool::Lacks(int id) const {
   static const TLack kNothing;
-  const TBuffer* b = Find(id);
+  const TBufferState* b = Find(id);
   return b ? b->Lack : kNothing;
 }
 
 void TBufferPool::Attached(int id, const std::vector<TRect>& damage) {
-  TBuffer* b = Find(id);
+  TBufferState* b = Find(id);
   if (!b) return;
   b->Held = true;
   b->Attached = ++attaches_;
   b->Lack = TLack{};
-  for (TBuffer& other : buffers_) {
+  for (TBufferState& other : buffers_) {
     if (other.Id == id) continue;
     for (const TRect& r : damage) other.Lack.Add(r);
   }
@@ -102,7 +102,7 @@ std::vector<TRect> TBufferPool::Paint(int id, TPresenter& presenter, TBitmapView
       lack.Whole ? std::vector<TRect>{TRect{0, 0, buffer.Width() / n, buffer.Height() / n}}
                  : lack.Rects);
   // The form paints into it: up to date, attached or not.
-  if (TBuffer* b = Find(id); b && presenter.Direct()) b->Lack = TLack{};
+  if (TBufferState* b = Find(id); b && presenter.Direct()) b->Lack = TLack{};
   if (shown.Rects.empty()) return {};
   std::vector<TRect> damage;
   for (const TRect& r : shown.Rects)

@@ -76,7 +76,7 @@ class TBufferPool {
   int Count() const { return static_cast<int>(buffers_.size()); }
 
  private:
-  struct TBuffer {
+  struct TBufferState {
     int Id = 0;
     int Width = 0;
     int Height = 0;
@@ -84,10 +84,10 @@ class TBufferPool {
     unsigned long Attached = 0;  // when it was last attached; 0 never
     TLack Lack;
   };
-  TBuffer* Find(int id);
-  const TBuffer* Find(int id) const;
+  TBufferState* Find(int id);
+  const TBufferState* Find(int id) const;
 
-  std::vector<TBuffer> buffers_;
+  std::vector<TBufferState> buffers_;
   std::vector<int> dropped_;
   int width_ = 0;  // the size buffers are kept at
   int height_ = 0;

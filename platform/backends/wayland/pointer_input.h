@@ -33,12 +33,9 @@ class TPointerInput {
   void Motion(std::int32_t x, std::int32_t y);
   void Button(std::uint32_t code, bool pressed);
 
-  // Whether the pointer is on the window's own surface.
-  bool Inside() const { return inside_; }
-
  private:
   TWindowInput& side_;
-  bool inside_ = false;
+  bool inside_ = false;  // on the window's own surface
   TShiftState held_;
   std::int64_t x_ = 0;
   std::int64_t y_ = 0;
