@@ -1,7 +1,8 @@
 // The contract between the program and a window system, whole: what a
 // backend implements (TBackend), what it is given to show
 // (TWindowDescription) and what it calls on the form it shows (TWindowSide,
-// which TForm implements). Each backend lives in a folder of its own under
+// which TForm implements: its input, TWindowInput, and its surface,
+// TWindowSurface). Each backend lives in a folder of its own under
 // platform/backends/ with its own CMakeLists.txt, which calls
 // ondavel_backend() (cmake/backends.cmake); a build has the backends its
 // preset lists in ONDAVEL_BACKENDS, and the program tries them in that
@@ -74,10 +75,10 @@
 //     enters one, of all outputs), each client pixel a block in a buffer N
 //     times the client size (presenter.h), wl_surface.set_buffer_scale(N).
 //  17 at scale 1 the form paints into the free shared-memory buffer
-//     attached next (MoveFramebuffer), into which what else it lacks is
-//     then copied from the one the form painted into last; at other scales
-//     into its own pixels, copied in as blocks. A buffer the compositor
-//     holds is never written.
+//     attached next, into which what else it lacks is then copied from the
+//     one the form painted into last; at other scales into its own pixels,
+//     copied in as blocks (the presenter's PresentInto, presenter.h). A
+//     buffer the compositor holds is never written.
 //  18 sleeps on the display's file descriptor; a paint waits for the
 //     compositor's frame callback, so a flood of moves is painted once a
 //     frame.
@@ -111,20 +112,20 @@
 
 namespace ondavel {
 
-// What a backend calls on the form: the window system's side of it.
+// What a backend calls on the form, in two halves: the window system's
+// input (TWindowInput) and the form's surface (TWindowSurface). A helper
+// that needs one half takes that half only; TWindowSide, which TForm
+// implements, is both.
+
+// The window system's input: activation and the mouse.
 //
 // Mouse: a press goes to the control under the pointer, which then captures
 // the mouse and receives every move and press until all buttons are up, also
 // outside the client area; a backend that can follow the pointer outside its
 // window hands those positions on as they are. Positions are client-area
 // pixels, in 64 bits: the form saturates them to 32 for its controls.
-class TWindowSide {
+class TWindowInput {
  public:
-  // Shows the window with this client area: a resize event, then the first
-  // activation, before any paint.
-  virtual void Show(int client_width, int client_height) = 0;
-  // The client area changed size: re-align, repaint all, raise OnResize.
-  virtual void SetClientSize(int client_width, int client_height) = 0;
   virtual void Activate() = 0;
   virtual void Deactivate() = 0;
 
@@ -141,28 +142,45 @@ class TWindowSide {
   // middle, right), all at (x, y). Returns how many went up or down.
   virtual int SetButtonsDown(TShiftState down, std::int64_t x, std::int64_t y) = 0;
 
-  // Pixels the backend owns for the client area (a window surface), pushed
-  // after each change of size, so that painting needs no copy; the form
-  // paints into them, and repaints everything. While no pushed pixels have
-  // the client area's size, the form paints into pixels of its own.
+ protected:
+  ~TWindowInput() = default;
+};
+
+// The form's surface: its size, the pixels it paints into, and painting.
+class TWindowSurface {
+ public:
+  // Shows the window with this client area: a resize event, then the first
+  // activation, before any paint.
+  virtual void Show(int client_width, int client_height) = 0;
+  // The client area changed size: re-align, repaint all, raise OnResize.
+  virtual void SetClientSize(int client_width, int client_height) = 0;
+
+  // Pixels the form paints into from now on (a window's surface, a buffer),
+  // so that painting needs no copy. Handing them over repaints nothing:
+  // pixels that do not hold the form's picture yet are repainted by
+  // RepaintAll. While they do not have the client area's size (none, or of
+  // a size it had or will have), the form paints into pixels of its own,
+  // which it then repaints whole. The presenter (presenter.h) hands them
+  // over.
   virtual void SetFramebuffer(TBitmapView pixels) = 0;
-  // Pixels of the client area's size that hold what the form's framebuffer
-  // holds, or will once the backend has copied in, right after the next
-  // paint, what they lack and that paint did not cover (a buffer the
-  // window system held meanwhile): the form paints on into them,
-  // repainting nothing. It reads nothing of its framebuffer, and writes
-  // only the rectangles PaintPending returns. Of another size, as
-  // SetFramebuffer.
-  virtual void MoveFramebuffer(TBitmapView pixels) = 0;
+  // Everything is repainted at the next paint.
+  virtual void RepaintAll() = 0;
 
   // Painting happens only here, when the backend's loop is idle: a repaint
   // request only marks a control.
   virtual bool HasPendingPaint() const = 0;
   // Paints what was requested; returns the framebuffer rectangles written,
-  // which the backend then presents.
+  // which the backend then presents. It writes nothing else of the
+  // framebuffer, and reads nothing of it.
   virtual std::vector<TRect> PaintPending() = 0;
   virtual TConstBitmapView Framebuffer() const = 0;
 
+ protected:
+  ~TWindowSurface() = default;
+};
+
+// The form as a backend sees it: both halves.
+class TWindowSide : public TWindowInput, public TWindowSurface {
  protected:
   ~TWindowSide() = default;
 };

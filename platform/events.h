@@ -1,17 +1,10 @@
-// Mouse buttons, the set of held buttons, and the signatures of event
-// handlers. A handler is a bound callable; Sender is the control that raised
-// the event.
+// Mouse buttons and the set of held buttons: the values a backend hands the
+// form. The widget kit's handlers of them are platform/widgets/handlers.h.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace ondavel {
-
-class TObject {
- public:
-  virtual ~TObject() = default;
-};
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
@@ -56,17 +49,6 @@ inline TShiftState ButtonsIn(std::uint64_t flags, std::uint64_t left, std::uint6
   if (flags & right) down.Include(ssRight);
   if (flags & middle) down.Include(ssMiddle);
   return down;
-}
-
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
-                                       int X, int Y)>;
-using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
-
-// Binds a method of obj as a handler: Bind(this, &TForm1::FormResize).
-template <class C, class R, class... Args>
-std::function<R(Args...)> Bind(C* obj, R (C::*method)(Args...)) {
-  return [obj, method](Args... args) { return (obj->*method)(args...); };
 }
 
 }  // namespace ondavel

@@ -14,8 +14,8 @@ std::int64_t WindowToClient(std::int64_t window_pixels, int scale) {
   return (window_pixels % scale != 0 && window_pixels < 0) ? q - 1 : q;
 }
 
-TPresenter::TPresenter(TWindowSide& side, TRowConversion convert)
-    : side_(side), convert_(std::move(convert)) {}
+TPresenter::TPresenter(TWindowSurface& surface, TRowConversion convert)
+    : surface_(surface), convert_(std::move(convert)) {}
 
 void TPresenter::SetScale(int scale) {
   if (scale < 1) scale = 1;
@@ -24,24 +24,83 @@ void TPresenter::SetScale(int scale) {
   present_all_ = true;
 }
 
+bool TPresenter::InPlace(const TWindowPixels& pixels) const {
+  return scale_ == 1 && pixels.Pixels && pixels.FormLayout &&
+         pixels.BytesPerPixel == static_cast<int>(sizeof(TPixel)) &&
+         pixels.Pitch % static_cast<std::ptrdiff_t>(sizeof(TPixel)) == 0;
+}
+
+void TPresenter::Hand(const TWindowPixels& pixels) {
+  const auto stride =
+      static_cast<int>(pixels.Pitch / static_cast<std::ptrdiff_t>(sizeof(TPixel)));
+  surface_.SetFramebuffer(
+      TBitmapView(static_cast<TPixel*>(pixels.Pixels), pixels.Width, pixels.Height, stride));
+  handed_ = pixels.Pixels;
+  handed_width_ = pixels.Width;
+  handed_height_ = pixels.Height;
+}
+
 void TPresenter::SetPixels(const TWindowPixels& pixels) {
-  direct_ = scale_ == 1 && pixels.Pixels && pixels.FormLayout &&
-            pixels.BytesPerPixel == static_cast<int>(sizeof(TPixel)) &&
-            pixels.Pitch % static_cast<std::ptrdiff_t>(sizeof(TPixel)) == 0;
-  if (direct_) {
-    const auto stride =
-        static_cast<int>(pixels.Pitch / static_cast<std::ptrdiff_t>(sizeof(TPixel)));
-    side_.SetFramebuffer(
-        TBitmapView(static_cast<TPixel*>(pixels.Pixels), pixels.Width, pixels.Height, stride));
+  if (InPlace(pixels)) {
+    Hand(pixels);
   } else {
-    side_.SetFramebuffer({});
+    surface_.SetFramebuffer({});
+    handed_ = nullptr;
   }
+  surface_.RepaintAll();
   present_all_ = true;
 }
 
+void TPresenter::Drop(const void* pixels) {
+  if (!handed_ || handed_ != pixels) return;
+  handed_ = nullptr;
+  surface_.SetFramebuffer({});
+  surface_.RepaintAll();
+}
+
+const TPresentation& TPresenter::PresentInto(const TWindowPixels& pixels,
+                                             std::vector<TRect> lacking) {
+  const TConstBitmapView last = surface_.Framebuffer();
+  const bool in_place =
+      InPlace(pixels) && pixels.Width == last.Width() && pixels.Height == last.Height();
+  // What the pixels lack comes from the pixels the form painted into last
+  // at scale 1, else from the form's own.
+  TConstBitmapView from;
+  if (!in_place) {
+    Drop(handed_);
+    from = surface_.Framebuffer();
+  } else if (handed_ == pixels.Pixels) {
+    lacking.clear();  // they hold the picture already
+  } else if (handed_ && handed_width_ == pixels.Width && handed_height_ == pixels.Height) {
+    from = last;
+    Hand(pixels);
+  } else {
+    Hand(pixels);
+    surface_.RepaintAll();
+    lacking.clear();
+  }
+  // Painted: at scale 1 into the pixels themselves; otherwise into the
+  // form's, the painted rectangles copied in as blocks (all of them when
+  // the whole window is presented).
+  const TPresentation& shown = Present(pixels);
+  // Nothing painted: nothing to show. The form may now paint into them, so
+  // at scale 1 they are brought up to date all the same.
+  if (shown.Rects.empty() && !in_place) return shown;
+  // Then what else they lack. A drag repaints the same rectangles frame
+  // after frame: what this frame painted anew is not copied.
+  if (!in_place && shown.Whole) lacking.clear();
+  for (const TRect& painted : shown.Painted) lacking = Subtract(lacking, painted);
+  const TRect target{0, 0, pixels.Width / scale_, pixels.Height / scale_};
+  for (const TRect& lack : lacking) {
+    const TRect r = Intersect(Intersect(lack, from.Bounds()), target);
+    if (!r.IsEmpty()) CopyBlocks(from, r, pixels);
+  }
+  return shown;
+}
+
 const TPresentation& TPresenter::Present(const TWindowPixels& pixels) {
-  std::vector<TRect> damage = side_.PaintPending();
-  const TConstBitmapView fb = side_.Framebuffer();
+  std::vector<TRect> damage = surface_.PaintPending();
+  const TConstBitmapView fb = surface_.Framebuffer();
   presented_.Painted = damage;
   presented_.Rects.clear();
   presented_.Whole = present_all_;

@@ -1,13 +1,18 @@
 // How a desktop window shows its form, once for every desktop backend: the
 // scale N (each client pixel an N x N block of window pixels), the pointer
 // mapped from window to client pixels and rectangles back, the choice
-// between painting into the window's own pixels and into the form's, the
-// copy of the painted rectangles into the window's pixels block by block
-// (each row put into the window's pixel format by a conversion the backend
-// supplies), the edge beyond the last whole block, and the whole window
-// presented again after a change of its pixels or its scale. What is left
-// to a backend is its own: getting the window's pixels, translating its
-// events, and flushing the rectangles Present gives.
+// between painting into the window's own pixels and into the form's (the
+// one place that makes it), the copy of rectangles into the window's pixels
+// block by block (each row put into the window's pixel format by a
+// conversion the backend supplies), the edge beyond the last whole block,
+// and the whole window presented again after a change of its pixels or its
+// scale. Two kinds of window pixels: a window's own, always the window's
+// (Present), and buffers that the window system holds between frames, a
+// frame into each free one in turn, which lack what was painted into the
+// others meanwhile (PresentInto). What is left to a backend is its own:
+// getting the window's pixels (for buffers, which of them is free and what
+// it lacks: the Wayland window's buffer_pool.h), translating its events,
+// and flushing the rectangles given.
 #pragma once
 
 #include <cstddef>
@@ -57,7 +62,7 @@ class TPresenter {
   // `convert` puts a row into the window's format; empty where the window's
   // pixels are laid out as the form's (32-bit 0x00RRGGBB), which are then
   // copied as they are.
-  explicit TPresenter(TWindowSide& side, TRowConversion convert = {});
+  explicit TPresenter(TWindowSurface& surface, TRowConversion convert = {});
 
   int Scale() const { return scale_; }
   // Scales below 1 count as 1. A change presents the whole window again.
@@ -83,12 +88,13 @@ class TPresenter {
   // The window system lost what the window showed (exposed, restored): the
   // whole window is presented again.
   void PresentAll() { present_all_ = true; }
-  // Whether the form was handed the window's pixels to paint into: a backend
-  // whose pixels may change under it hands the new ones over.
-  bool Direct() const { return direct_; }
+  // Whether the form was handed the window's pixels to paint into (the
+  // pixels given last): a backend whose pixels may change under it hands
+  // the new ones over.
+  bool Direct() const { return handed_ != nullptr; }
   // Whether a turn of the loop has anything to paint or present; a backend
   // waits for events only while it has not.
-  bool Busy() const { return present_all_ || side_.HasPendingPaint(); }
+  bool Busy() const { return present_all_ || surface_.HasPendingPaint(); }
 
   // Paints what the form has pending, and copies what it painted into
   // `pixels` (unless the form painted there itself), each client pixel a
@@ -97,15 +103,37 @@ class TPresenter {
   // in window pixels, for the backend to flush.
   const TPresentation& Present(const TWindowPixels& pixels);
 
+  // One frame into pixels that the window system held until now (a
+  // compositor's buffer, free again), which lack these client rectangles of
+  // the picture. At scale 1, where they are laid out as the form's and have
+  // the client area's size, the form paints into them: handed over without
+  // a repaint where the pixels it painted into last have their size (those
+  // hold the whole picture, and what the new ones lack is copied from
+  // there), else repainted whole. Otherwise it paints into its own pixels,
+  // and the painted rectangles are copied in as blocks. Then what else they
+  // lack, less what was painted, is copied in. Nothing is written where
+  // nothing was painted, save at scale 1 what they lack: the form may go on
+  // painting into them. The rectangles written, in window pixels, are those
+  // to flush; where there are none the pixels need not be shown.
+  const TPresentation& PresentInto(const TWindowPixels& pixels, std::vector<TRect> lacking);
+  // The window's pixels at `pixels` go away: a form painting into them
+  // paints into its own from now on.
+  void Drop(const void* pixels);
+
  private:
+  // Whether the form can paint into these pixels at this scale.
+  bool InPlace(const TWindowPixels& pixels) const;
+  void Hand(const TWindowPixels& pixels);
   void Convert(const TPixel* from, void* to, int count) const;
   void CopyBlocks(TConstBitmapView from, const TRect& r, const TWindowPixels& to);
   void FillBeyondBlocks(const TWindowPixels& to);
 
-  TWindowSide& side_;
+  TWindowSurface& surface_;
   TRowConversion convert_;
   int scale_ = 1;
-  bool direct_ = false;
+  const void* handed_ = nullptr;  // the window's pixels the form paints into
+  int handed_width_ = 0;
+  int handed_height_ = 0;
   bool present_all_ = false;
   TPresentation presented_;
   std::vector<TPixel> row_;  // one window row, before conversion

@@ -74,7 +74,7 @@ void BM_WaylandDragFrame(benchmark::State& state) {
     TBitmap* buffer = nullptr;
     for (std::size_t i = 0; i < ids.size(); ++i)
       if (ids[i] == id) buffer = &buffers[i];
-    benchmark::DoNotOptimize(pool.Paint(id, pooled.form, presenter, *buffer));
+    benchmark::DoNotOptimize(pool.Paint(id, presenter, *buffer));
     // The compositor gives the last buffer back once this one is attached.
     if (held >= 0) pool.Released(held);
     held = id;

@@ -90,35 +90,13 @@ void TControl::AttachCanvas(TCanvas& canvas, TBitmapView framebuffer) const {
   canvas.Attach(framebuffer, TPoint{r.Left, r.Top}, VisibleRect());
 }
 
-namespace {
-
-// Appends the parts of `from` outside `hole`: at most four rectangles.
-void AppendOutside(const TRect& from, const TRect& hole, std::vector<TRect>& out) {
-  const TRect h = Intersect(from, hole);
-  if (h.IsEmpty()) {
-    out.push_back(from);
-    return;
-  }
-  if (from.Top < h.Top) out.push_back({from.Left, from.Top, from.Right, h.Top});
-  if (h.Bottom < from.Bottom) out.push_back({from.Left, h.Bottom, from.Right, from.Bottom});
-  if (from.Left < h.Left) out.push_back({from.Left, h.Top, h.Left, h.Bottom});
-  if (h.Right < from.Right) out.push_back({h.Right, h.Top, from.Right, h.Bottom});
-}
-
-}  // namespace
-
 void TWinControl::PaintFace(TCanvas& canvas) const {
   // At large sizes clearing costs as much as all the sines: the children
   // clear their own rectangles, so the face leaves them out.
   std::vector<TRect> bare{TRect{0, 0, Width(), Height()}};
-  std::vector<TRect> outside;
-  for (const TControl* c : controls_) {
-    const TRect hole{c->left_, c->top_, std::int64_t{c->left_} + c->width_,
-                     std::int64_t{c->top_} + c->height_};
-    outside.clear();
-    for (const TRect& r : bare) AppendOutside(r, hole, outside);
-    bare.swap(outside);
-  }
+  for (const TControl* c : controls_)
+    bare = Subtract(bare, TRect{c->left_, c->top_, std::int64_t{c->left_} + c->width_,
+                                std::int64_t{c->top_} + c->height_});
   canvas.Brush.Color = Color;
   for (const TRect& r : bare) canvas.FillRect(r);
 }

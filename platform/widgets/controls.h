@@ -14,7 +14,7 @@
 
 #include "platform/widgets/canvas.h"
 #include "platform/color.h"
-#include "platform/events.h"
+#include "platform/widgets/handlers.h"
 #include "platform/geometry.h"
 
 namespace ondavel {

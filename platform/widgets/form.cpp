@@ -68,6 +68,7 @@ void TForm::SetClientSize(int client_width, int client_height) {
 void TForm::Resize(int client_width, int client_height) {
   SetDesignBounds(0, 0, client_width, client_height);
   ChooseFramebuffer();
+  Invalidate();
   Realign();
   in_resize_handler_ = true;
   if (OnResize) OnResize(this);
@@ -80,38 +81,30 @@ void TForm::SetFramebuffer(TBitmapView pixels) {
   ChooseFramebuffer();
 }
 
-void TForm::MoveFramebuffer(TBitmapView pixels) {
-  if (pixels.Width() != Width() || pixels.Height() != Height()) {
-    SetFramebuffer(pixels);
-    return;
-  }
-  pushed_ = pixels;
-  framebuffer_ = pixels;
-}
-
 void TForm::ChooseFramebuffer() {
   // Painting relies on the framebuffer being exactly the client area.
   if (pushed_.Width() == Width() && pushed_.Height() == Height()) {
     // Its own pixels are kept all the same: in a backend's resize the form
     // has its new size a moment before the window's new pixels arrive (or
     // after), and falls back on them in between, painting nothing there.
-    // Pixels never painted take addresses, not memory.
+    // Pixels never painted take addresses, not memory. What the pushed
+    // pixels hold is for their giver to say (RepaintAll).
     framebuffer_ = pushed_;
-  } else {
-    // The whole form is painted before its pixels are read (a paint covers
-    // every pixel: each control clears what shows of it), so they are not
-    // cleared here, and not allocated again while the client area does not
-    // grow past the largest one yet: a live resize costs one paint.
-    const int width = std::max(Width(), 0);
-    const int height = std::max(Height(), 0);
-    const std::size_t area = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (area > own_capacity_) {
-      own_.reset(new TPixel[area]);  // left uncleared, as above
-      own_capacity_ = area;
-    }
-    framebuffer_ = TBitmapView(own_.get(), width, height, width);
+    return;
   }
-  Invalidate();
+  // The whole form is painted before its pixels are read (a paint covers
+  // every pixel: each control clears what shows of it), so they are not
+  // cleared here, and not allocated again while the client area does not
+  // grow past the largest one yet: a live resize costs one paint.
+  const int width = std::max(Width(), 0);
+  const int height = std::max(Height(), 0);
+  const std::size_t area = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (area > own_capacity_) {
+    own_.reset(new TPixel[area]);  // left uncleared, as above
+    own_capacity_ = area;
+  }
+  framebuffer_ = TBitmapView(own_.get(), width, height, width);
+  Invalidate();  // they hold an older picture, if any
 }
 
 void TForm::Activate() {

@@ -26,8 +26,9 @@
 
 #include "platform/backend.h"
 #include "platform/bitmap.h"
-#include "platform/widgets/controls.h"
 #include "platform/events.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/handlers.h"
 
 namespace ondavel {
 
@@ -78,7 +79,7 @@ class TForm : public TWinControl, public TWindowSide {
   void ReleaseButtonsUp(TShiftState down, std::int64_t x, std::int64_t y) final;
   int SetButtonsDown(TShiftState down, std::int64_t x, std::int64_t y) final;
   void SetFramebuffer(TBitmapView pixels) final;
-  void MoveFramebuffer(TBitmapView pixels) final;
+  void RepaintAll() final { Invalidate(); }
   bool HasPendingPaint() const final;
   std::vector<TRect> PaintPending() final;
   TConstBitmapView Framebuffer() const final { return framebuffer_; }

@@ -208,22 +208,24 @@ TEST(Window, PaintHandlersIgnoreASenderThatIsNotADrawingArea) {
   EXPECT_EQ(Difference(before, ToPicture(w.Finish())), "");
 }
 
-// A backend hands the window pixels to paint into: handed over, they are
-// repainted whole; moved to (a copy of the picture, as a buffer brought up
-// to date), they are painted on and nothing is repainted; moved to with
-// another size, they count as handed over.
-TEST(Window, PixelsHandedOverAreRepaintedWholeAndPixelsMovedToAreNot) {
+// A backend hands the window pixels to paint into: handed over and asked
+// to repaint, they are repainted whole; handed over alone (a copy of the
+// picture, as a buffer brought up to date), they are painted on and nothing
+// is repainted; handed over with another size, the form paints into its
+// own pixels, repainted whole.
+TEST(Window, PixelsHandedOverArePaintedOnAndRepaintedWholeOnlyWhenAsked) {
   TRenderedWindow w(kDefaultClientWidth, kDefaultClientHeight);
   TForm1& f = w.Form();
   const Picture first = ToPicture(w.Finish());
   TBitmap handed(first.width, first.height, 0xBADBAD);
   f.SetFramebuffer(handed);
+  f.RepaintAll();
   ASSERT_TRUE(f.HasPendingPaint());
   f.PaintPending();
   EXPECT_EQ(Difference(first, ToPicture(handed.View())), "");
 
   TBitmap moved = handed;
-  f.MoveFramebuffer(moved);
+  f.SetFramebuffer(moved);
   EXPECT_FALSE(f.HasPendingPaint());
   EXPECT_EQ(f.Framebuffer().Row(0), moved.Row(0));
   f.SetHarmonic(3, {2.0, 0.5});
@@ -234,7 +236,7 @@ TEST(Window, PixelsHandedOverAreRepaintedWholeAndPixelsMovedToAreNot) {
   EXPECT_EQ(Difference(ToPicture(fresh.Finish()), ToPicture(moved.View())), "");
 
   TBitmap narrower(first.width - 1, first.height, 0);
-  f.MoveFramebuffer(narrower);
+  f.SetFramebuffer(narrower);
   EXPECT_NE(f.Framebuffer().Row(0), narrower.Row(0)) << "not the client area's size";
   EXPECT_TRUE(f.HasPendingPaint());
 }

@@ -12,26 +12,27 @@
 #include <vector>
 
 #include "platform/color.h"
-#include "tests/support/side_without_input.h"
+#include "platform/backend.h"
 
 namespace ondavel {
 namespace {
 
-// A window's side with pixels of its own: every client pixel a different
+// A window surface with pixels of its own: every client pixel a different
 // value, and the damage it reports the rectangles it is told to.
-class TFakeSide : public TSideWithoutInput {
+class TFakeSide : public TWindowSurface {
  public:
   void Show(int w, int h) final { SetClientSize(w, h); }
   void SetClientSize(int w, int h) final {
     width_ = w;
     height_ = h;
     Choose();
+    RepaintAll();
   }
   void SetFramebuffer(TBitmapView pixels) final {
     pushed_ = pixels;
     Choose();
   }
-  void MoveFramebuffer(TBitmapView) final { ADD_FAILURE() << "the presenter moves no pixels"; }
+  void RepaintAll() final { pending_.assign(1, TRect{0, 0, width_, height_}); }
   bool HasPendingPaint() const final { return !pending_.empty(); }
   std::vector<TRect> PaintPending() final {
     for (const TRect& r : pending_)
@@ -54,14 +55,16 @@ class TFakeSide : public TSideWithoutInput {
   bool PaintsInto(const void* pixels) const { return fb_.Row(0) == pixels; }
 
  private:
+  // As the form: pushed pixels of its size are painted into as they are,
+  // its own repainted whole.
   void Choose() {
     if (pushed_.Width() == width_ && pushed_.Height() == height_) {
       fb_ = pushed_;
-    } else {
-      own_.Resize(width_, height_);
-      fb_ = own_;
+      return;
     }
-    pending_.assign(1, TRect{0, 0, width_, height_});
+    own_.Resize(width_, height_);
+    fb_ = own_;
+    RepaintAll();
   }
 
   int width_ = 0;
@@ -281,6 +284,29 @@ TEST(PresenterTest, ANewScalePresentsTheWholeWindowAgain) {
   EXPECT_FALSE(presenter.Busy());
   presenter.SetScale(2);  // the same scale again changes nothing
   EXPECT_FALSE(presenter.Busy());
+}
+
+// New window pixels of the same size (a surface made again) hold nothing
+// of the picture: at scale 1, where the form paints into them, it repaints
+// them whole; at 2, the whole picture is copied in.
+TEST(PresenterTest, NewPixelsOfTheSameSizeShowTheWholePicture) {
+  for (const int scale : {1, 2}) {
+    TFakeSide side;
+    TPresenter presenter(side);
+    presenter.SetScale(scale);
+    TMemoryWindow window(7 * scale, 5 * scale);
+    presenter.SetPixels(window.Pixels());
+    side.Show(7, 5);
+    presenter.Present(window.Pixels());
+    TMemoryWindow again(7 * scale, 5 * scale);
+    presenter.SetPixels(again.Pixels());
+    EXPECT_EQ(side.PaintsInto(again.pixels.data()), scale == 1);
+    presenter.Present(again.Pixels());
+    for (int y = 0; y < 5 * scale; ++y)
+      for (int x = 0; x < 7 * scale; ++x)
+        ASSERT_EQ(again.At(x, y), TFakeSide::Value(x / scale, y / scale, 0))
+            << "scale " << scale << " at " << x << "," << y;
+  }
 }
 
 }  // namespace

@@ -15,36 +15,32 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/side_without_input.h"
+#include "platform/backend.h"
 
 namespace ondavel::wayland {
 namespace {
 
 // A form that paints the rectangles it is told to with values of a new
 // generation, so that a stale pixel shows, into the pixels it is handed
-// while they have its size (repainting whole on SetFramebuffer, not on
-// MoveFramebuffer), else into pixels of its own, as the form does. What it
+// while they have its size (repainting whole only when asked to), else into
+// pixels of its own (repainting them whole), as the form does. What it
 // painted is kept apart too: the picture every buffer attached must show.
-class TPaintingSide : public TSideWithoutInput {
+class TPaintingSide : public TWindowSurface {
  public:
   void Show(int w, int h) final { SetClientSize(w, h); }
   void SetClientSize(int w, int h) final {
     own_.Resize(w, h);
     picture_.Resize(w, h);
     Choose();
+    pending_.assign(1, own_.Bounds());
   }
   void SetFramebuffer(TBitmapView pixels) final {
     pushed_ = pixels;
-    if (pixels.Width() > 0) ++handed_whole_;
     Choose();
   }
-  void MoveFramebuffer(TBitmapView pixels) final {
-    if (pixels.Width() != own_.Width() || pixels.Height() != own_.Height()) {
-      SetFramebuffer(pixels);
-      return;
-    }
-    pushed_ = pixels;
-    fb_ = pixels;
+  void RepaintAll() final {
+    if (fb_.Row(0) != own_.Row(0)) ++handed_whole_;
+    pending_.assign(1, own_.Bounds());
   }
   bool HasPendingPaint() const final { return !pending_.empty(); }
   std::vector<TRect> PaintPending() final {
@@ -63,14 +59,18 @@ class TPaintingSide : public TSideWithoutInput {
 
   void Damage(const TRect& r) { pending_.push_back(Intersect(r, own_.Bounds())); }
   const TBitmap& Picture() const { return picture_; }
-  // How often it was handed pixels to repaint whole, and painted its own.
+  // How often it was asked to repaint handed pixels whole, and painted its
+  // own.
   int HandedWhole() const { return handed_whole_; }
   int PaintedOwn() const { return painted_own_; }
 
  private:
   void Choose() {
-    const bool fits = pushed_.Width() == own_.Width() && pushed_.Height() == own_.Height();
-    fb_ = fits ? pushed_ : own_.View();
+    if (pushed_.Width() == own_.Width() && pushed_.Height() == own_.Height()) {
+      fb_ = pushed_;
+      return;
+    }
+    fb_ = own_.View();
     pending_.assign(1, own_.Bounds());
   }
 
@@ -85,7 +85,6 @@ class TPaintingSide : public TSideWithoutInput {
 };
 
 TEST(BufferPool, TwoBuffersTakeTurnsAThirdWhileBothAreHeldThenItWaits) {
-  TPaintingSide side;
   TBufferPool pool;
   ASSERT_EQ(pool.Pick(10, 10), TBufferPool::kNew);
   const int a = pool.Add(10, 10);
@@ -107,7 +106,7 @@ TEST(BufferPool, TwoBuffersTakeTurnsAThirdWhileBothAreHeldThenItWaits) {
   EXPECT_EQ(pool.Count(), 3);
   pool.Released(b);
   EXPECT_EQ(pool.Pick(10, 10), b);
-  EXPECT_TRUE(pool.TakeDropped(side).empty());
+  EXPECT_TRUE(pool.TakeDropped().empty());
 }
 
 TEST(BufferPool, TheFreeBufferAttachedLastIsTakenFirst) {
@@ -159,57 +158,76 @@ TEST(BufferPool, ManyRectanglesLackedBecomeTheOneThatBoundsThem) {
 }
 
 TEST(BufferPool, BuffersOfAnOldSizeAreDroppedFreeAtOnceHeldWhenReleased) {
-  TPaintingSide side;
   TBufferPool pool;
   const int a = pool.Add(10, 10);
   const int b = pool.Add(10, 10);
   pool.Attached(a, {TRect{0, 0, 10, 10}});
   EXPECT_EQ(pool.Pick(20, 10), TBufferPool::kNew);
-  EXPECT_EQ(pool.TakeDropped(side), (std::vector<int>{b})) << "free: dropped at once";
-  EXPECT_TRUE(pool.Held(a)) << "held: kept while the compositor reads it";
+  EXPECT_EQ(pool.TakeDropped(), (std::vector<int>{b})) << "free: dropped at once";
+  EXPECT_EQ(pool.Count(), 1) << "held: kept while the compositor reads it";
   const int c = pool.Add(20, 10);
   pool.Attached(c, {TRect{0, 0, 20, 10}});
   pool.Released(a);
-  EXPECT_EQ(pool.TakeDropped(side), (std::vector<int>{a}));
+  EXPECT_EQ(pool.TakeDropped(), (std::vector<int>{a}));
   EXPECT_EQ(pool.Count(), 1);
   // Two of the new size held and one of the old: the old one does not count.
   EXPECT_EQ(pool.Pick(20, 10), TBufferPool::kNew);
 }
 
-// Every pixel of r in `to` is `value`, each client pixel a block.
-TEST(CopyLacking, CopiesTheLackingRectanglesAsBlocksAndNothingElse) {
+// A new buffer, lacking everything, shows the whole picture after a frame;
+// a frame into a buffer that lacks some rectangles copies in what was
+// painted and what it lacks as blocks, clipped to the client area and to
+// the whole blocks, and writes nothing else. At scale 1 what it lacks comes
+// from the buffer painted into before, at other scales from the form's
+// pixels.
+TEST(BufferPool, AFrameCopiesWhatWasPaintedAndWhatTheBufferLacksAsBlocksAndNothingElse) {
   for (const int scale : {1, 2, 3}) {
-    TBitmap form(7, 5);
-    for (int y = 0; y < 5; ++y)
-      for (int x = 0; x < 7; ++x) form.Row(y)[x] = static_cast<TPixel>(100 * y + x + 1);
-    // One window pixel short of the last column and row of blocks: those
-    // client pixels have no whole block and are not written.
-    TBitmap window(7 * scale - (scale > 1 ? 1 : 0), 5 * scale - (scale > 1 ? 1 : 0), 0xEEEEEE);
-    TLack lack;
-    lack.Add(TRect{1, 1, 3, 2});
-    lack.Add(TRect{5, 3, 9, 9});  // beyond the form: clipped
-    CopyLacking(form, lack, window, scale);
-    const int whole_w = window.Width() / scale;
-    const int whole_h = window.Height() / scale;
-    for (int y = 0; y < window.Height(); ++y) {
-      for (int x = 0; x < window.Width(); ++x) {
+    TPaintingSide side;
+    TPresenter presenter(side);
+    presenter.SetScale(scale);
+    presenter.SetPixels(TWindowPixels{});
+    side.Show(7, 5);
+    // One window pixel short of the last column and row of blocks, where
+    // the scale allows (at scale 1 the form paints into buffers of its
+    // size): those client pixels have no whole block and are not written.
+    const int short_by = scale > 1 ? 1 : 0;
+    const int w = 7 * scale - short_by;
+    const int h = 5 * scale - short_by;
+    auto pixels = [](TBitmap& b) {
+      return TWindowPixels{b.Row(0), b.Width(), b.Height(),
+                           static_cast<std::ptrdiff_t>(b.View().Stride()) * 4, 4, true};
+    };
+    TBitmap first(w, h, 0);
+    presenter.PresentInto(pixels(first), {TRect{0, 0, 7, 5}});
+    side.Damage(TRect{3, 3, 4, 4});
+    TBitmap fresh(w, h, 0xEEEEEE);
+    presenter.PresentInto(pixels(fresh), {TRect{0, 0, 7, 5}});
+    const TBitmap& picture = side.Picture();
+    const int whole_w = w / scale;
+    const int whole_h = h / scale;
+    for (int y = 0; y < whole_h * scale; ++y)
+      for (int x = 0; x < whole_w * scale; ++x)
+        ASSERT_EQ(fresh.At(x, y), picture.At(x / scale, y / scale)) << "whole, scale " << scale;
+    const TRect painted{0, 0, 1, 1};
+    const TRect lacks{1, 1, 3, 2};
+    const TRect beyond{5, 3, 9, 9};  // past the client area: clipped
+    side.Damage(painted);
+    TBitmap window(w, h, 0xEEEEEE);
+    const TPresentation& shown = presenter.PresentInto(pixels(window), {lacks, beyond});
+    EXPECT_EQ(shown.Rects, (std::vector<TRect>{presenter.ToWindow(painted)})) << scale;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
         const int cx = x / scale;
         const int cy = y / scale;
-        const bool lacking = (TRect{1, 1, 3, 2}.Contains(cx, cy) ||
+        const bool written = (painted.Contains(cx, cy) || lacks.Contains(cx, cy) ||
                               TRect{5, 3, 7, 5}.Contains(cx, cy)) &&
                              cx < whole_w && cy < whole_h;
-        ASSERT_EQ(window.At(x, y), lacking ? form.At(cx, cy) : TPixel{0xEEEEEE})
+        ASSERT_EQ(window.At(x, y), written ? picture.At(cx, cy) : TPixel{0xEEEEEE})
             << "scale " << scale << " at " << x << "," << y;
       }
     }
-    TBitmap fresh(7 * scale, 5 * scale, 0);
-    CopyLacking(form, TLack{true, {}}, fresh, scale);
-    for (int y = 0; y < fresh.Height(); ++y)
-      for (int x = 0; x < fresh.Width(); ++x)
-        ASSERT_EQ(fresh.At(x, y), form.At(x / scale, y / scale)) << "whole, scale " << scale;
   }
 }
-
 
 // How a compositor gives buffers back: at once (before the next frame), one
 // frame late (the usual: when the next buffer replaces it), two frames late,
@@ -275,8 +293,9 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
         side.Damage(TRect{x, y, x + 1 + step % 7, y + 1 + step % 5});
       }
       int id = pool.Pick(width * n, height * n);
-      for (const int dropped : pool.TakeDropped(side)) {
+      for (const int dropped : pool.TakeDropped()) {
         ASSERT_EQ(std::count(held.begin(), held.end(), dropped), 0) << "a held buffer dropped";
+        presenter.Drop(buffers.at(dropped).Row(0));
         ASSERT_NE(side.Framebuffer().Row(0), buffers.at(dropped).Row(0))
             << run.name << ": the form keeps a dropped buffer's pixels";
         buffers.erase(dropped);
@@ -299,7 +318,7 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
           << run.name << ": step " << step << " writes a held buffer";
       TBitmap& buffer = buffers.at(id);
       ASSERT_EQ(buffer.Width(), width * n);
-      const std::vector<TRect> damage = pool.Paint(id, side, presenter, buffer);
+      const std::vector<TRect> damage = pool.Paint(id, presenter, buffer);
       for (const int h : held)
         ASSERT_EQ(buffers.at(h).Pixels(), shown.at(h).Pixels())
             << run.name << ": step " << step << " wrote held buffer " << h;
@@ -323,7 +342,8 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
         shown.erase(held.front());
         held.erase(held.begin());
       }
-      for (const int dropped : pool.TakeDropped(side)) {
+      for (const int dropped : pool.TakeDropped()) {
+        presenter.Drop(buffers.at(dropped).Row(0));
         ASSERT_NE(side.Framebuffer().Row(0), buffers.at(dropped).Row(0))
             << run.name << ": the form keeps a dropped buffer's pixels";
         buffers.erase(dropped);

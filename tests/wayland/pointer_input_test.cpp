@@ -95,7 +95,10 @@ TEST_F(PointerInputTest, ALeaveWhileButtonsAreHeldReleasesThemWhereThePointerWas
   side.Take();
   pointer.Leave();
   EXPECT_EQ(side.Take(), (Calls{"ReleaseButtonsUp none 7,8"}));
-  EXPECT_FALSE(pointer.Inside());
+  // Off the window's surface: its moves and presses are passed over.
+  pointer.Motion(Fixed(1), Fixed(1));
+  pointer.Button(BTN_MIDDLE, true);
+  EXPECT_TRUE(side.Take().empty());
   // Back again: the buttons are no longer held, a release is passed over.
   pointer.Enter(true, Fixed(9), Fixed(9));
   pointer.Button(BTN_LEFT, false);

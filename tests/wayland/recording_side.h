@@ -33,7 +33,7 @@ class TRecordingSide : public TWindowSide {
     return 0;
   }
   void SetFramebuffer(TBitmapView) final {}
-  void MoveFramebuffer(TBitmapView) final {}
+  void RepaintAll() final {}
   bool HasPendingPaint() const final { return false; }
   std::vector<TRect> PaintPending() final { return {}; }
   TConstBitmapView Framebuffer() const final { return {}; }

@@ -25,7 +25,7 @@ namespace ondavel::x11 {
 // went up. Window pixels are mapped to client pixels by the presenter.
 class TX11PointerEvents {
  public:
-  TX11PointerEvents(TWindowSide& side, unsigned long window, const TPresenter& presenter)
+  TX11PointerEvents(TWindowInput& side, unsigned long window, const TPresenter& presenter)
       : side_(side), window_(window), presenter_(presenter) {}
 
   void Handle(const _XEvent& event);
@@ -33,7 +33,7 @@ class TX11PointerEvents {
  private:
   void PointerAt(int window_x, int window_y);
 
-  TWindowSide& side_;
+  TWindowInput& side_;
   unsigned long window_;
   const TPresenter& presenter_;
   bool seen_pointer_ = false;  // where the X events last put the pointer

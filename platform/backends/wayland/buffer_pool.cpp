@@ -1,28 +1,20 @@
 #include "platform/backends/wayland/buffer_pool.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cstddef>
 
 namespace ondavel::wayland {
 
 void TLack::Add(const TRect& r) {
   if (Whole || r.IsEmpty()) return;
   Rects.push_back(r);
-  if (Rects.size() <= kMostRects) return;
-  TRect bounds = Rects.front();
-  for (const TRect& x : Rects) {
-    bounds.Left = std::min(bounds.Left, x.Left);
-    bounds.Top = std::min(bounds.Top, x.Top);
-    bounds.Right = std::max(bounds.Right, x.Right);
-    bounds.Bottom = std::max(bounds.Bottom, x.Bottom);
-  }
-  Rects.assign(1, bounds);
+  if (Rects.size() > kMostRects) Rects.assign(1, Bounds(Rects));
 }
 
 int TBufferPool::Pick(int width, int height) {
   width_ = width;
   height_ = height;
-  TBuffer* best = nullptr;
+  TBufferState* best = nullptr;
   int of_size = 0;
   for (auto it = buffers_.begin(); it != buffers_.end();) {
     if (it->Width != width || it->Height != height) {
@@ -44,7 +36,7 @@ int TBufferPool::Pick(int width, int height) {
 int TBufferPool::Add(int width, int height) {
   width_ = width;
   height_ = height;
-  TBuffer b;
+  TBufferState b;
   b.Id = next_id_++;
   b.Width = width;
   b.Height = height;
@@ -53,31 +45,31 @@ int TBufferPool::Add(int width, int height) {
   return b.Id;
 }
 
-TBufferPool::TBuffer* TBufferPool::Find(int id) {
-  for (TBuffer& b : buffers_)
+TBufferPool::TBufferState* TBufferPool::Find(int id) {
+  for (TBufferState& b : buffers_)
     if (b.Id == id) return &b;
   return nullptr;
 }
 
-const TBufferPool::TBuffer* TBufferPool::Find(int id) const {
-  for (const TBuffer& b : buffers_)
+const TBufferPool::TBufferState* TBufferPool::Find(int id) const {
+  for (const TBufferState& b : buffers_)
     if (b.Id == id) return &b;
   return nullptr;
 }
 
 const TLack& TBufferPool::Lacks(int id) const {
   static const TLack kNothing;
-  const TBuffer* b = Find(id);
+  const TBufferState* b = Find(id);
   return b ? b->Lack : kNothing;
 }
 
 void TBufferPool::Attached(int id, const std::vector<TRect>& damage) {
-  TBuffer* b = Find(id);
+  TBufferState* b = Find(id);
   if (!b) return;
   b->Held = true;
   b->Attached = ++attaches_;
   b->Lack = TLack{};
-  for (TBuffer& other : buffers_) {
+  for (TBufferState& other : buffers_) {
     if (other.Id == id) continue;
     for (const TRect& r : damage) other.Lack.Add(r);
   }
@@ -95,126 +87,28 @@ void TBufferPool::Released(int id) {
   }
 }
 
-bool TBufferPool::Held(int id) const {
-  const TBuffer* b = Find(id);
-  return b && b->Held;
-}
-
-std::vector<int> TBufferPool::TakeDropped(TWindowSide& side) {
-  if (std::find(dropped_.begin(), dropped_.end(), form_in_) != dropped_.end())
-    LeaveBuffers(side);
+std::vector<int> TBufferPool::TakeDropped() {
   std::vector<int> out;
   out.swap(dropped_);
   return out;
 }
 
-void TBufferPool::LeaveBuffers(TWindowSide& side) {
-  if (form_in_ == 0) return;
-  form_in_ = 0;
-  side.SetFramebuffer({});
-}
-
-namespace {
-
-// The rectangles `lack` leaves once `cut` is taken out of it, each cut
-// rectangle splitting one it overlaps into at most four; a whole lack is
-// `bounds`. Never merged: a bounding rectangle would take in what is cut.
-TLack Without(const TLack& lack, const std::vector<TRect>& cut, const TRect& bounds) {
-  std::vector<TRect> rest = lack.Whole ? std::vector<TRect>{bounds} : lack.Rects;
-  for (const TRect& c : cut) {
-    std::vector<TRect> next;
-    for (const TRect& r : rest) {
-      const TRect i = Intersect(r, c);
-      if (i.IsEmpty()) {
-        next.push_back(r);
-        continue;
-      }
-      if (r.Top < i.Top) next.push_back(TRect{r.Left, r.Top, r.Right, i.Top});
-      if (i.Bottom < r.Bottom) next.push_back(TRect{r.Left, i.Bottom, r.Right, r.Bottom});
-      if (r.Left < i.Left) next.push_back(TRect{r.Left, i.Top, i.Left, i.Bottom});
-      if (i.Right < r.Right) next.push_back(TRect{i.Right, i.Top, r.Right, i.Bottom});
-    }
-    rest.swap(next);
-  }
-  return TLack{false, std::move(rest)};
-}
-
-}  // namespace
-
-std::vector<TRect> TBufferPool::Paint(int id, TWindowSide& side, TPresenter& presenter,
-                                      TBitmapView buffer) {
+std::vector<TRect> TBufferPool::Paint(int id, TPresenter& presenter, TBitmapView buffer) {
   const int n = presenter.Scale();
-  const TConstBitmapView last = side.Framebuffer();
-  const bool direct = n == 1 && buffer.Width() == last.Width() && buffer.Height() == last.Height();
-  // What the buffer lacks comes from the buffer the form painted into last
-  // at scale 1, else from the form's own pixels.
-  TLack lack = Lacks(id);
-  TConstBitmapView from;
-  if (!direct) {
-    LeaveBuffers(side);
-    from = side.Framebuffer();
-  } else if (form_in_ == id) {
-    lack = TLack{};  // it holds the picture already
-  } else {
-    const TBuffer* painted_last = Find(form_in_);
-    if (painted_last && painted_last->Width == buffer.Width() &&
-        painted_last->Height == buffer.Height()) {
-      side.MoveFramebuffer(buffer);
-      from = last;
-    } else {
-      side.SetFramebuffer(buffer);  // the form repaints it whole
-      lack = TLack{};
-    }
-    form_in_ = id;
-  }
-  // Painted: at scale 1 into the buffer itself; otherwise into the form's
-  // pixels, the painted rectangles copied in as blocks (all of them when
-  // the whole window is presented).
-  const TPresentation& shown = presenter.Present(
+  const TLack& lack = Lacks(id);
+  const TPresentation& shown = presenter.PresentInto(
       TWindowPixels{buffer.Row(0), buffer.Width(), buffer.Height(),
-                    static_cast<std::ptrdiff_t>(buffer.Stride()) * 4, 4, false});
+                    static_cast<std::ptrdiff_t>(buffer.Stride()) * 4, 4, true},
+      lack.Whole ? std::vector<TRect>{TRect{0, 0, buffer.Width() / n, buffer.Height() / n}}
+                 : lack.Rects);
+  // The form paints into it: up to date, attached or not.
+  if (TBufferState* b = Find(id); b && presenter.Direct()) b->Lack = TLack{};
+  if (shown.Rects.empty()) return {};
   std::vector<TRect> damage;
   for (const TRect& r : shown.Rects)
     damage.push_back(TRect{r.Left / n, r.Top / n, (r.Right + n - 1) / n, (r.Bottom + n - 1) / n});
-  // Nothing painted: the buffer is not attached. The form may now paint
-  // into it, so at scale 1 it is brought up to date all the same.
-  if (damage.empty() && !direct) return {};
-  // Then what else the buffer lacks. A drag repaints the same rectangles
-  // frame after frame: what this frame painted anew is not copied.
-  if (!direct && shown.Whole) lack = TLack{};
-  if (!lack.Empty()) {
-    lack = Without(lack, shown.Painted, TRect{0, 0, buffer.Width() / n, buffer.Height() / n});
-    CopyLacking(from, lack, buffer, n);
-  }
-  if (TBuffer* b = Find(id); b && direct) b->Lack = TLack{};
-  if (damage.empty()) return {};
   Attached(id, damage);
   return shown.Rects;
-}
-
-void CopyLacking(TConstBitmapView from, const TLack& lack, TBitmapView to, int scale) {
-  if (scale < 1) scale = 1;
-  const TRect target = Intersect(from.Bounds(), TRect{0, 0, to.Width() / scale, to.Height() / scale});
-  const std::vector<TRect> whole{from.Bounds()};
-  for (const TRect& lacking : lack.Whole ? whole : lack.Rects) {
-    const TRect r = Intersect(lacking, target);
-    if (r.IsEmpty()) continue;
-    const std::int64_t width = r.Width();
-    for (std::int64_t y = r.Top; y < r.Bottom; ++y) {
-      const TPixel* src = from.Row(y) + r.Left;
-      TPixel* dst = to.Row(y * scale) + r.Left * scale;
-      if (scale == 1) {
-        std::copy(src, src + width, dst);
-        continue;
-      }
-      // Each client pixel widened into a block's row, the row then copied
-      // to the block's other rows.
-      TPixel* out = dst;
-      for (std::int64_t x = 0; x < width; ++x, out += scale) std::fill_n(out, scale, src[x]);
-      for (int i = 1; i < scale; ++i)
-        std::copy(dst, dst + width * scale, to.Row(y * scale + i) + r.Left * scale);
-    }
-  }
 }
 
 }  // namespace ondavel::wayland

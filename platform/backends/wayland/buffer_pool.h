@@ -1,7 +1,8 @@
 // Which of the window's shared-memory buffers the next frame goes into, and
 // what each buffer lacks of the picture: the bookkeeping alone, without the
 // buffers themselves (wayland_window.cpp makes and destroys them by the ids
-// given here).
+// given here), and without their pixels: the presenter paints and copies
+// (TPresenter::PresentInto), and decides where the form paints.
 //
 // The compositor reads an attached buffer until it releases it, so a held
 // buffer is never written. Two buffers of the window's size take turns; a
@@ -15,7 +16,7 @@
 // whole picture: no pixels of the form's own are touched (nor their memory
 // made), and nothing painted is copied. At other scales the form paints
 // into its own pixels, and the painted rectangles and what else the buffer
-// lacks are copied from them, each client pixel a block.
+// lacks are copied from them, each client pixel a block (presenter.h).
 #pragma once
 
 #include <vector>
@@ -62,30 +63,20 @@ class TBufferPool {
   void Attached(int id, const std::vector<TRect>& damage);
   // The compositor released buffer `id`.
   void Released(int id);
-  // Whether buffer `id` is held by the compositor.
-  bool Held(int id) const;
   // One frame into buffer `id` (its pixels `buffer`, free, of the size
-  // Pick was given). At scale 1, where the buffer is the form's size, it is
-  // handed to the form: moved to (MoveFramebuffer) from the buffer the form
-  // painted into last, or, where there is none of this size, handed over
-  // to be repainted whole (SetFramebuffer). At other scales the form is
-  // handed its own pixels back. Then what the form has pending is painted
-  // through the presenter, and what else the buffer lacks, less what was
-  // painted, is copied in. Returns the window rectangles painted, to
-  // damage; when there are some the buffer is taken as attached
-  // (Attached), else it stays free (at scale 1 up to date and the form's).
-  std::vector<TRect> Paint(int id, TWindowSide& side, TPresenter& presenter, TBitmapView buffer);
-  // The ids of the buffers to destroy now, given once. A form painting into
-  // one of them is handed pixels of its own first.
-  std::vector<int> TakeDropped(TWindowSide& side);
-  // The form no longer paints into any buffer: it is handed pixels of its
-  // own (before the buffers are destroyed).
-  void LeaveBuffers(TWindowSide& side);
+  // Pick was given), through the presenter, with what the buffer lacks.
+  // Returns the window rectangles painted, to damage; when there are some
+  // the buffer is taken as attached (Attached), else it stays free (and,
+  // where the form paints into it, up to date).
+  std::vector<TRect> Paint(int id, TPresenter& presenter, TBitmapView buffer);
+  // The ids of the buffers to destroy now, given once; the presenter is
+  // told first (TPresenter::Drop).
+  std::vector<int> TakeDropped();
   // How many buffers exist, of any size.
   int Count() const { return static_cast<int>(buffers_.size()); }
 
  private:
-  struct TBuffer {
+  struct TBufferState {
     int Id = 0;
     int Width = 0;
     int Height = 0;
@@ -93,22 +84,15 @@ class TBufferPool {
     unsigned long Attached = 0;  // when it was last attached; 0 never
     TLack Lack;
   };
-  TBuffer* Find(int id);
-  const TBuffer* Find(int id) const;
+  TBufferState* Find(int id);
+  const TBufferState* Find(int id) const;
 
-  std::vector<TBuffer> buffers_;
+  std::vector<TBufferState> buffers_;
   std::vector<int> dropped_;
   int width_ = 0;  // the size buffers are kept at
   int height_ = 0;
   int next_id_ = 1;
-  int form_in_ = 0;  // the buffer the form paints into, 0 for none
   unsigned long attaches_ = 0;
 };
-
-// Brings a buffer up to date: the client rectangles it lacks, copied from
-// pixels that hold the picture (the form's own, or at scale 1 the buffer it
-// painted into last) into the buffer's window pixels, each client pixel a
-// scale x scale block; clipped to both.
-void CopyLacking(TConstBitmapView from, const TLack& lack, TBitmapView to, int scale);
 
 }  // namespace ondavel::wayland

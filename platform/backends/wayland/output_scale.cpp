@@ -15,29 +15,29 @@ int FittingBufferScale(int scale, int client_width, int client_height) {
   return n;
 }
 
-TOutputScales::TOutput* TOutputScales::Find(std::uint32_t output) {
-  for (TOutput& o : outputs_)
+TOutputScales::TOutputState* TOutputScales::Find(std::uint32_t output) {
+  for (TOutputState& o : outputs_)
     if (o.Id == output) return &o;
   return nullptr;
 }
 
 void TOutputScales::Add(std::uint32_t output) {
-  if (!Find(output)) outputs_.push_back(TOutput{output, 1, false});
+  if (!Find(output)) outputs_.push_back(TOutputState{output, 1, false});
   Update();
 }
 
 void TOutputScales::SetScale(std::uint32_t output, int scale) {
-  if (TOutput* o = Find(output)) o->Scale = std::clamp(scale, 1, kLargestDesktopScale);
+  if (TOutputState* o = Find(output)) o->Scale = std::clamp(scale, 1, kLargestDesktopScale);
   Update();
 }
 
 void TOutputScales::Remove(std::uint32_t output) {
-  std::erase_if(outputs_, [output](const TOutput& o) { return o.Id == output; });
+  std::erase_if(outputs_, [output](const TOutputState& o) { return o.Id == output; });
   Update();
 }
 
 void TOutputScales::Enter(std::uint32_t output) {
-  if (TOutput* o = Find(output)) {
+  if (TOutputState* o = Find(output)) {
     o->Entered = true;
     ever_entered_ = true;
   }
@@ -45,13 +45,13 @@ void TOutputScales::Enter(std::uint32_t output) {
 }
 
 void TOutputScales::Leave(std::uint32_t output) {
-  if (TOutput* o = Find(output)) o->Entered = false;
+  if (TOutputState* o = Find(output)) o->Entered = false;
   Update();
 }
 
 void TOutputScales::Update() {
   int scale = 0;
-  for (const TOutput& o : outputs_)
+  for (const TOutputState& o : outputs_)
     if (o.Entered || !ever_entered_) scale = std::max(scale, o.Scale);
   if (scale > 0) {
     scale_ = scale;

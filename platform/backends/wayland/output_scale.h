@@ -31,15 +31,15 @@ class TOutputScales {
   int Scale() const { return scale_; }
 
  private:
-  struct TOutput {
+  struct TOutputState {
     std::uint32_t Id = 0;
     int Scale = 1;
     bool Entered = false;
   };
-  TOutput* Find(std::uint32_t output);
+  TOutputState* Find(std::uint32_t output);
   void Update();
 
-  std::vector<TOutput> outputs_;
+  std::vector<TOutputState> outputs_;
   bool ever_entered_ = false;
   int scale_ = 1;
 };

@@ -25,7 +25,7 @@ bool ButtonOf(std::uint32_t code, TMouseButton& button);
 
 class TPointerInput {
  public:
-  explicit TPointerInput(TWindowSide& side) : side_(side) {}
+  explicit TPointerInput(TWindowInput& side) : side_(side) {}
 
   // `own`: the surface entered is the window's own.
   void Enter(bool own, std::int32_t x, std::int32_t y);
@@ -33,12 +33,9 @@ class TPointerInput {
   void Motion(std::int32_t x, std::int32_t y);
   void Button(std::uint32_t code, bool pressed);
 
-  // Whether the pointer is on the window's own surface.
-  bool Inside() const { return inside_; }
-
  private:
-  TWindowSide& side_;
-  bool inside_ = false;
+  TWindowInput& side_;
+  bool inside_ = false;  // on the window's own surface
   TShiftState held_;
   std::int64_t x_ = 0;
   std::int64_t y_ = 0;

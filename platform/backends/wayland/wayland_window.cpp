@@ -3,11 +3,12 @@
 // xdg-shell toplevel whose decoration is the compositor's where it offers
 // one, libdecor's own elsewhere), its pixels wl_shm buffers that the form
 // paints into at scale 1 and the presenter copies its pixels into at other
-// scales (buffer_pool.h), one paint a frame (the compositor's frame
-// callbacks), the pointer of every seat (pointer_input.h), and the scale of
-// the outputs the window is on (output_scale.h). The loop sleeps on the
-// display's file descriptor; until the first frame, for 5 s at most
-// (open_deadline.h).
+// scales (presenter.h; which buffer is free and what it lacks:
+// buffer_pool.h), one paint a frame (the compositor's frame callbacks), the
+// pointer of every seat (pointer_input.h) with its arrow (cursor.h), and
+// the scale of the outputs the window is on (output_scale.h). The loop
+// sleeps on the display's file descriptor; until the first frame, for 5 s
+// at most (open_deadline.h).
 //
 // What it does and does not do: the column "Wayland" of the feature matrix
 // in platform/backend.h.
@@ -17,7 +18,6 @@
 #include <poll.h>
 #include <sys/un.h>
 #include <wayland-client.h>
-#include <wayland-cursor.h>
 #include <xdg-shell-client-protocol.h>
 
 #include <algorithm>
@@ -37,9 +37,6 @@ namespace {
 // carry no window icon).
 constexpr const char* kAppId = "org.ondavel.Ondavel";
 
-// The cursor theme's size at scale 1 where XCURSOR_SIZE does not say.
-constexpr int kCursorSize = 24;
-
 // The versions bound: wl_compositor 4 for damage in buffer pixels, wl_seat
 // 5 (its pointer's frame events are passed over), wl_output 3 for its
 // release (2 brings the scale), wl_shm 1. Each is the lowest of the
@@ -50,6 +47,19 @@ constexpr std::uint32_t kCompositorVersion = 4;
 constexpr std::uint32_t kLeastCompositorVersion = 4;
 constexpr std::uint32_t kSeatVersion = 5;
 constexpr std::uint32_t kOutputVersion = 3;
+
+// A proxy given back to the compositor: by its release request where its
+// version has one (since `release_since`), which frees the compositor's
+// side of it too, else destroyed on this side alone.
+template <class T>
+void ReleaseOrDestroy(T* proxy, std::uint32_t release_since, void (*release)(T*),
+                      void (*destroy)(T*)) {
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(proxy)) >= release_since) {
+    release(proxy);
+  } else {
+    destroy(proxy);
+  }
+}
 
 // libdecor's error callback carries no data of its own; there is one window.
 TWaylandWindow* g_window = nullptr;
@@ -100,7 +110,7 @@ TWaylandWindow::TWaylandWindow(const TWindowDescription& window)
 TWaylandWindow::~TWaylandWindow() {
   if (frame_callback_) wl_callback_destroy(frame_callback_);
   // The form outlives the window: it keeps no pixels of a buffer.
-  pool_.LeaveBuffers(side_);
+  for (const auto& [id, buffer] : buffers_) presenter_.Drop(buffer->Shm->View().Row(0));
   buffers_.clear();
   if (decor_failed_) {
     g_failed_decor = decor_;
@@ -109,30 +119,10 @@ TWaylandWindow::~TWaylandWindow() {
     if (frame_) libdecor_frame_unref(frame_);
     if (decor_) libdecor_unref(decor_);
   }
-  if (cursor_theme_) wl_cursor_theme_destroy(cursor_theme_);
-  if (cursor_surface_) wl_surface_destroy(cursor_surface_);
+  cursor_.reset();
   if (surface_) wl_surface_destroy(surface_);
-  for (const auto& seat : seats_) {
-    if (seat->Pointer) {
-      if (wl_pointer_get_version(seat->Pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) {
-        wl_pointer_release(seat->Pointer);
-      } else {
-        wl_pointer_destroy(seat->Pointer);
-      }
-    }
-    if (wl_seat_get_version(seat->Seat) >= WL_SEAT_RELEASE_SINCE_VERSION) {
-      wl_seat_release(seat->Seat);
-    } else {
-      wl_seat_destroy(seat->Seat);
-    }
-  }
-  for (const auto& output : outputs_) {
-    if (wl_output_get_version(output->Output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-      wl_output_release(output->Output);
-    } else {
-      wl_output_destroy(output->Output);
-    }
-  }
+  seats_.clear();
+  outputs_.clear();
   if (shm_) wl_shm_destroy(shm_);
   if (compositor_) wl_compositor_destroy(compositor_);
   if (registry_) wl_registry_destroy(registry_);
@@ -340,21 +330,13 @@ void TWaylandWindow::GlobalRemove(void* data, wl_registry*, std::uint32_t name) 
   for (auto it = self->outputs_.begin(); it != self->outputs_.end(); ++it) {
     if ((*it)->Name != name) continue;
     self->scales_.Remove(name);
-    if (wl_output_get_version((*it)->Output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-      wl_output_release((*it)->Output);
-    } else {
-      wl_output_destroy((*it)->Output);
-    }
     self->outputs_.erase(it);
     return;
   }
   for (auto it = self->seats_.begin(); it != self->seats_.end(); ++it) {
     if ((*it)->Name != name) continue;
-    TSeat& seat = **it;
     // A pointer that goes away while buttons are held releases them.
-    if (seat.Input) seat.Input->Leave();
-    if (seat.Pointer) wl_pointer_destroy(seat.Pointer);
-    wl_seat_destroy(seat.Seat);
+    if ((*it)->Input) (*it)->Input->Leave();
     self->seats_.erase(it);
     return;
   }
@@ -363,10 +345,7 @@ void TWaylandWindow::GlobalRemove(void* data, wl_registry*, std::uint32_t name) 
 void TWaylandWindow::AddSeat(wl_seat* seat, std::uint32_t name) {
   static const wl_seat_listener listener{&SeatCapabilities,
                                          [](void*, wl_seat*, const char*) {}};
-  auto entry = std::make_unique<TSeat>();
-  entry->Window = this;
-  entry->Seat = seat;
-  entry->Name = name;
+  auto entry = std::make_unique<TSeat>(this, seat, name);
   wl_seat_add_listener(seat, &listener, entry.get());
   seats_.push_back(std::move(entry));
 }
@@ -393,14 +372,26 @@ void TWaylandWindow::SeatCapabilities(void* data, wl_seat* seat, std::uint32_t c
   } else if (!has_pointer && entry->Pointer) {
     entry->Input->Leave();
     entry->CursorAwaited = false;
-    if (wl_pointer_get_version(entry->Pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) {
-      wl_pointer_release(entry->Pointer);
-    } else {
-      wl_pointer_destroy(entry->Pointer);
-    }
-    entry->Pointer = nullptr;
-    entry->Input.reset();
+    entry->DropPointer();
   }
+}
+
+void TWaylandWindow::TSeat::DropPointer() {
+  if (Pointer)
+    ReleaseOrDestroy(Pointer, WL_POINTER_RELEASE_SINCE_VERSION, &wl_pointer_release,
+                     &wl_pointer_destroy);
+  Pointer = nullptr;
+  Input.reset();
+}
+
+TWaylandWindow::TSeat::~TSeat() {
+  DropPointer();
+  ReleaseOrDestroy(Seat, WL_SEAT_RELEASE_SINCE_VERSION, &wl_seat_release, &wl_seat_destroy);
+}
+
+TWaylandWindow::TOutput::~TOutput() {
+  ReleaseOrDestroy(Output, WL_OUTPUT_RELEASE_SINCE_VERSION, &wl_output_release,
+                   &wl_output_destroy);
 }
 
 void TWaylandWindow::PointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial,
@@ -451,42 +442,9 @@ void TWaylandWindow::PointerButton(void* data, wl_pointer*, std::uint32_t, std::
   static_cast<TSeat*>(data)->Input->Button(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
 }
 
-// The theme's default arrow at the window's scale, set on every entry: the
-// compositor shows no cursor of its own over a client's surface.
 void TWaylandWindow::SetCursor(wl_pointer* pointer, std::uint32_t serial) {
-  const int n = presenter_.Scale();
-  if (!cursor_theme_ || cursor_scale_ != n) {
-    if (cursor_theme_) wl_cursor_theme_destroy(cursor_theme_);
-    int size = kCursorSize;
-    if (const char* asked = std::getenv("XCURSOR_SIZE")) {
-      const int value = std::atoi(asked);
-      if (value > 0 && value <= 256) size = value;
-    }
-    cursor_theme_ = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * n, shm_);
-    cursor_scale_ = n;
-  }
-  if (!cursor_theme_) return;
-  wl_cursor* cursor = wl_cursor_theme_get_cursor(cursor_theme_, "left_ptr");
-  if (!cursor) cursor = wl_cursor_theme_get_cursor(cursor_theme_, "default");
-  if (!cursor || cursor->image_count == 0) return;
-  wl_cursor_image* image = cursor->images[0];
-  wl_buffer* buffer = wl_cursor_image_get_buffer(image);
-  if (!buffer) return;
-  // A buffer scale must divide the picture's size.
-  const int scale = compositor_version_ >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION &&
-                            image->width % n == 0 && image->height % n == 0
-                        ? n
-                        : 1;
-  if (!cursor_surface_) cursor_surface_ = wl_compositor_create_surface(compositor_);
-  wl_pointer_set_cursor(pointer, serial, cursor_surface_,
-                        static_cast<std::int32_t>(image->hotspot_x) / scale,
-                        static_cast<std::int32_t>(image->hotspot_y) / scale);
-  if (compositor_version_ >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
-    wl_surface_set_buffer_scale(cursor_surface_, scale);
-  wl_surface_attach(cursor_surface_, buffer, 0, 0);
-  wl_surface_damage(cursor_surface_, 0, 0, static_cast<std::int32_t>(image->width),
-                    static_cast<std::int32_t>(image->height));
-  wl_surface_commit(cursor_surface_);
+  if (!cursor_) cursor_ = std::make_unique<TCursor>(compositor_, compositor_version_, shm_);
+  cursor_->Set(pointer, serial, presenter_.Scale());
 }
 
 void TWaylandWindow::AddOutput(wl_output* output, std::uint32_t name) {
@@ -499,10 +457,7 @@ void TWaylandWindow::AddOutput(wl_output* output, std::uint32_t name) {
       [](void*, wl_output*, const char*) {},
       [](void*, wl_output*, const char*) {},
   };
-  auto entry = std::make_unique<TOutput>();
-  entry->Window = this;
-  entry->Output = output;
-  entry->Name = name;
+  auto entry = std::make_unique<TOutput>(this, output, name);
   wl_output_add_listener(output, &listener, entry.get());
   scales_.Add(name);
   outputs_.push_back(std::move(entry));
@@ -608,7 +563,7 @@ bool TWaylandWindow::WaitsForCompositor() {
 }
 
 void TWaylandWindow::BufferRelease(void* data, wl_buffer*) {
-  auto* buffer = static_cast<TBuffer*>(data);
+  auto* buffer = static_cast<TWindowBuffer*>(data);
   TWaylandWindow* self = buffer->Window;
   self->pool_.Released(buffer->Id);
   self->DestroyDropped();  // may be this very buffer
@@ -625,7 +580,12 @@ void TWaylandWindow::FrameDone(void* data, wl_callback* callback, std::uint32_t)
 }
 
 void TWaylandWindow::DestroyDropped() {
-  for (const int id : pool_.TakeDropped(side_)) buffers_.erase(id);
+  for (const int id : pool_.TakeDropped()) {
+    const auto it = buffers_.find(id);
+    if (it == buffers_.end()) continue;
+    presenter_.Drop(it->second->Shm->View().Row(0));
+    buffers_.erase(it);
+  }
 }
 
 // Paints what is pending into a free buffer, brought up to date first, and
@@ -649,7 +609,7 @@ void TWaylandWindow::Present() {
     }
     static const wl_buffer_listener listener{&BufferRelease};
     id = pool_.Add(width, height);
-    auto entry = std::make_unique<TBuffer>();
+    auto entry = std::make_unique<TWindowBuffer>();
     entry->Window = this;
     entry->Id = id;
     entry->Shm = std::move(shm);
@@ -657,7 +617,7 @@ void TWaylandWindow::Present() {
     buffers_[id] = std::move(entry);
   }
   const TShmBuffer& buffer = *buffers_.at(id)->Shm;
-  const std::vector<TRect> damage = pool_.Paint(id, side_, presenter_, buffer.View());
+  const std::vector<TRect> damage = pool_.Paint(id, presenter_, buffer.View());
   if (damage.empty()) return;
   for (const TRect& r : damage) {
     if (compositor_version_ >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {

@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/backends/wayland/buffer_pool.h"
+#include "platform/backends/wayland/cursor.h"
 #include "platform/backends/wayland/open_deadline.h"
 #include "platform/backends/wayland/output_scale.h"
 #include "platform/backends/wayland/pointer_input.h"
@@ -22,7 +23,6 @@ struct libdecor_frame;
 struct wl_buffer;
 struct wl_callback;
 struct wl_compositor;
-struct wl_cursor_theme;
 struct wl_display;
 struct wl_output;
 struct wl_pointer;
@@ -45,10 +45,18 @@ class TWaylandWindow {
   int ExitCode() const { return exit_code_; }
 
  private:
+  // A seat bound, and its pointer while it has one; released with it.
   struct TSeat {
-    TWaylandWindow* Window = nullptr;
-    wl_seat* Seat = nullptr;
-    std::uint32_t Name = 0;  // the registry's
+    TSeat(TWaylandWindow* window, wl_seat* seat, std::uint32_t name)
+        : Window(window), Seat(seat), Name(name) {}
+    ~TSeat();
+    TSeat(const TSeat&) = delete;
+    TSeat& operator=(const TSeat&) = delete;
+    void DropPointer();
+
+    TWaylandWindow* Window;
+    wl_seat* Seat;
+    std::uint32_t Name;  // the registry's
     wl_pointer* Pointer = nullptr;
     std::unique_ptr<TPointerInput> Input;
     // An entry into the window before its first frame was shown, whose
@@ -56,12 +64,20 @@ class TWaylandWindow {
     bool CursorAwaited = false;
     std::uint32_t EnterSerial = 0;
   };
+  // An output bound; released with it.
   struct TOutput {
-    TWaylandWindow* Window = nullptr;
-    wl_output* Output = nullptr;
-    std::uint32_t Name = 0;
+    TOutput(TWaylandWindow* window, wl_output* output, std::uint32_t name)
+        : Window(window), Output(output), Name(name) {}
+    ~TOutput();
+    TOutput(const TOutput&) = delete;
+    TOutput& operator=(const TOutput&) = delete;
+
+    TWaylandWindow* Window;
+    wl_output* Output;
+    std::uint32_t Name;  // the registry's
   };
-  struct TBuffer {
+  // A buffer made, by its id in the pool: what its release event is given.
+  struct TWindowBuffer {
     TWaylandWindow* Window = nullptr;
     int Id = 0;
     std::unique_ptr<TShmBuffer> Shm;
@@ -126,7 +142,7 @@ class TWaylandWindow {
   TToplevelState toplevel_;
   TOutputScales scales_;
   TBufferPool pool_;
-  std::map<int, std::unique_ptr<TBuffer>> buffers_;
+  std::map<int, std::unique_ptr<TWindowBuffer>> buffers_;
 
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
@@ -145,9 +161,7 @@ class TWaylandWindow {
   int attached_height_ = 0;
   bool configured_ = false;  // a configure was acknowledged since the last commit
 
-  wl_surface* cursor_surface_ = nullptr;
-  wl_cursor_theme* cursor_theme_ = nullptr;
-  int cursor_scale_ = 0;  // the scale the theme was loaded at
+  std::unique_ptr<TCursor> cursor_;  // made at the first entry
   bool first_frame_shown_ = false;  // the first frame's callback came
 
   // While the window opens: the deadline on its waits, and whether the
