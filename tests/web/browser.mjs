@@ -4,6 +4,7 @@
 // WebDriver, webdriver.mjs), the built page opened from disk, the events a
 // test sends kept as an ondavel-render script, and the pictures compared
 // pixel for pixel.
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
@@ -314,6 +315,16 @@ export function decodePng(bytes) {
     }
   }
   return { width: header.width, height: header.height, channels, data: out };
+}
+
+// A compare(what) for a test's steps: once the page has painted what was
+// sent, `picture()` (by default the window's canvas) must be
+// ondavel-render's picture of the same events.
+export function comparing(input, picture) {
+  return async (what) => {
+    await input.settle();
+    assert.equal(difference(await picture(), input.reference()), null, what);
+  };
 }
 
 // Where `actual` differs from `expected`, each pixel of expected being a

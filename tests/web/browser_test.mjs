@@ -12,8 +12,9 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { TRecordedInput, TWindowPage, decodePng, difference, kEngines, pagePath, pageUrl }
-  from './browser.mjs';
+import {
+  TRecordedInput, TWindowPage, comparing, decodePng, difference, kEngines, pagePath, pageUrl,
+} from './browser.mjs';
 import { TTestServers } from './test_server.mjs';
 
 const kDesign = { width: 558, height: 630 };
@@ -55,10 +56,7 @@ async function check(browser, viewport, steps, { scale = 1, url = pageUrl } = {}
   const window = await TWindowPage.open(browser, viewport, url);
   try {
     const input = new TRecordedInput(window, scale);
-    const compare = async (what) => {
-      await input.settle();
-      assert.equal(difference(await window.canvas(), input.reference()), null, what);
-    };
+    const compare = comparing(input, () => window.canvas());
     await compare('the first frame');
     await steps(input, compare, window);
     assert.deepEqual(await window.errors(), [], 'errors in the page');
@@ -119,10 +117,7 @@ function framed(form) {
         painted: () => page.evaluate((n) => window.frameSettled(n), frame.inputs),
       };
       const input = new TRecordedInput(frame);
-      const compare = async (what) => {
-        await input.settle();
-        assert.equal(difference(decodePng(await page.screenshot()), input.reference()), null, what);
-      };
+      const compare = comparing(input, async () => decodePng(await page.screenshot()));
       await compare('the first frame');
       await input.drag([[180, stripMiddle(2)], [220, stripMiddle(2) - 15], [240, stripMiddle(2) + 10]]);
       await compare('after a drag');

@@ -12,7 +12,7 @@
 import assert from 'node:assert/strict';
 import { after, describe, test } from 'node:test';
 
-import { TRecordedInput, TWindowPage, decodePng, difference, kEngines, pageUrl }
+import { TRecordedInput, TWindowPage, comparing, decodePng, difference, kEngines, pageUrl }
   from './browser.mjs';
 
 const kDesign = { width: 558, height: 630 };
@@ -78,10 +78,7 @@ async function check(browser, viewport, steps, options) {
   const window = await open(browser, viewport, options);
   try {
     const input = new TRecordedInput(window);
-    const compare = async (what) => {
-      await input.settle();
-      assert.equal(difference(await window.canvas(), input.reference()), null, what);
-    };
+    const compare = comparing(input, () => window.canvas());
     await compare('the first frame');
     await steps(input, compare, window);
     assert.deepEqual(await window.errors(), [], 'errors in the page');

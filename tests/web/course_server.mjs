@@ -19,7 +19,7 @@ import { fileURLToPath } from 'node:url';
 import { inflateRawSync } from 'node:zlib';
 
 import { listenerScript } from './driver_page.mjs';
-import { kSitePolicy } from './test_server.mjs';
+import { kSitePolicy, violationReport } from './test_server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
@@ -79,11 +79,9 @@ export class TCourseServer {
 
   async serve(request, response) {
     const url = new URL(request.url, this.origin);
-    if (request.method === 'POST' && url.pathname === '/csp-report') {
-      const chunks = [];
-      for await (const chunk of request) chunks.push(chunk);
-      this.reports.push(Buffer.concat(chunks).toString('utf8'));
-      response.writeHead(204).end();
+    const report = await violationReport(request, url, response);
+    if (report !== null) {
+      this.reports.push(report);
       return;
     }
     const headers = { 'Cache-Control': 'no-store' };

@@ -29,7 +29,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { TRecordedInput, TWindowPage, decodePng, difference, pagePath, renderScript } from './browser.mjs';
 import { TBrowser } from './devtools.mjs';
-import { kSitePolicy } from './test_server.mjs';
+import { kSitePolicy, violationReport } from './test_server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -72,11 +72,9 @@ class TSiteServer {
 
   async serve(request, response) {
     const url = new URL(request.url, this.origin);
-    if (request.method === 'POST' && url.pathname === '/csp-report') {
-      const chunks = [];
-      for await (const chunk of request) chunks.push(chunk);
-      this.reports.push(JSON.parse(Buffer.concat(chunks).toString('utf8'))['csp-report']);
-      response.writeHead(204).end();
+    const report = await violationReport(request, url, response);
+    if (report !== null) {
+      this.reports.push(JSON.parse(report)['csp-report']);
       return;
     }
     this.log.push(`${request.method} ${url.pathname}`);

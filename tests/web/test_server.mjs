@@ -26,6 +26,16 @@ export const kSitePolicy = "default-src 'none'; script-src 'self' 'wasm-unsafe-e
 const kListener = '/ondavel-test-listener.js';
 const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
+// A policy violation's report (the policies' `report-uri /csp-report`):
+// answered, and its text given; null for any other request.
+export async function violationReport(request, url, response) {
+  if (request.method !== 'POST' || url.pathname !== '/csp-report') return null;
+  const chunks = [];
+  for await (const chunk of request) chunks.push(chunk);
+  response.writeHead(204).end();
+  return Buffer.concat(chunks).toString('utf8');
+}
+
 function listen(handler) {
   const server = http.createServer((request, response) => {
     handler(request, response).catch((error) => {
@@ -60,15 +70,13 @@ export class TTestServers {
   async serveHost(request, response) {
     const url = new URL(request.url, this.host);
     this.log.push(`${request.method} ${url.pathname}`);
-    if (request.method === 'POST' && url.pathname === '/csp-report') {
-      const chunks = [];
-      for await (const chunk of request) chunks.push(chunk);
-      this.reports.push(Buffer.concat(chunks).toString('utf8'));
-      response.writeHead(204).end();
+    const report = await violationReport(request, url, response);
+    if (report !== null) {
+      this.reports.push(report);
       return;
     }
     const headers = { 'Access-Control-Allow-Origin': '*', 'Cache-Control': 'no-store' };
-    const report = '; report-uri /csp-report';
+    const reportTo = '; report-uri /csp-report';
     let body;
     let policy = kSitePolicy;
     if (url.pathname === kListener) {
@@ -95,7 +103,7 @@ export class TTestServers {
     }
     const type = kTypes[path.extname(url.pathname === '/' ? 'index.html' : url.pathname)] ?? 'text/plain';
     response.writeHead(200, { ...headers, 'Content-Type': type,
-                              'Content-Security-Policy': policy + report });
+                              'Content-Security-Policy': policy + reportTo });
     response.end(body);
   }
 
