@@ -9,11 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace ondavel {
 
@@ -62,31 +64,66 @@ bool IsPlantedLink(const fs::path& link, uid_t link_owner, bool& planted) {
 }
 
 // Follows symbolic links from path to the file they end at, which need not
-// exist, as the kernel's own open would (so that the temporary file can be
-// made beside that file). False with errno set when the chain cannot be
-// followed; planted is then the link not followed (IsPlantedLink), if that
-// is why.
+// exist, as the kernel's own lookup would (so that the temporary file can be
+// made beside that file): a part at a time, since a link among the folders
+// leads elsewhere as much as one at the end. False with errno set when the
+// chain cannot be followed; planted is then the link not followed
+// (IsPlantedLink), if that is why.
 bool FollowLinks(fs::path& path, fs::path& planted) {
-  for (int hops = 0; hops < 40; ++hops) {
+  // What is left to follow, its next part first; and what has been, every
+  // link in it resolved.
+  std::vector<fs::path> rest(path.begin(), path.end());
+  std::reverse(rest.begin(), rest.end());
+  fs::path done;
+  int hops = 0;
+  while (!rest.empty()) {
+    const fs::path part = rest.back();
+    rest.pop_back();
+    if (part.empty()) continue;  // after a trailing slash
+    if (part == part.root_path() || part == part.root_directory()) {
+      done = part;
+      continue;
+    }
+    const fs::path next = done.empty() ? part : done / part;
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-    if (!S_ISLNK(st.st_mode)) return true;
+    if (lstat(next.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      // A name not taken yet (or a folder that is missing, which making the
+      // file will say): the rest as it is.
+      path = next;
+      while (!rest.empty()) {
+        path /= rest.back();
+        rest.pop_back();
+      }
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      done = next;
+      continue;
+    }
     bool refused = false;
-    if (!IsPlantedLink(path, st.st_uid, refused)) return false;
+    if (!IsPlantedLink(next, st.st_uid, refused)) return false;
     if (refused) {
-      planted = path;
+      planted = next;
       errno = EACCES;
       return false;
     }
+    if (++hops > 40) {
+      errno = ELOOP;
+      return false;
+    }
     std::string link(PATH_MAX, '\0');
-    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    const ssize_t n = readlink(next.c_str(), link.data(), link.size());
     if (n < 0) return false;
     link.resize(static_cast<std::size_t>(n));
-    const fs::path next(link);
-    path = next.is_absolute() ? next : path.parent_path() / next;
+    const fs::path to(link);
+    // Its parts come next, from the root where it is absolute, else from the
+    // folder the link is in.
+    if (to.is_absolute()) done.clear();
+    for (auto it = to.end(); it != to.begin();) rest.push_back(*--it);
   }
-  errno = ELOOP;
-  return false;
+  path = done.empty() ? fs::path(".") : done;
+  return true;
 }
 
 mode_t CurrentUmask() {

@@ -414,18 +414,23 @@ TEST_F(RenderCli, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     uid_t folder_owner;
     uid_t link_owner;
     bool through_own_link;  // reached through a link of root's, in root's folder
+    bool to_folder;  // the link leads to the target's folder, and the path goes on through it
     bool target_exists;
     bool followed;
   };
   const TCase cases[] = {
-      {"another user's link in a shared folder", 01777, 0, kOther, false, true, false},
-      {"the same, to a name not taken yet", 01777, 0, kOther, false, false, false},
-      {"the same, reached through a link of one's own", 01777, 0, kOther, true, true, false},
-      {"one's own link in a shared folder", 01777, 0, 0, false, true, true},
-      {"the shared folder's owner's link", 01777, kOther, kOther, false, true, true},
-      {"another user's link in a folder not sticky", 0777, 0, kOther, false, true, true},
-      {"another user's link in one's own folder", 0755, 0, kOther, false, true, true},
-      {"one's own link in one's own folder", 0755, 0, 0, false, true, true},
+      {"another user's link in a shared folder", 01777, 0, kOther, false, false, true, false},
+      {"the same, to a name not taken yet", 01777, 0, kOther, false, false, false, false},
+      {"the same, reached through a link of one's own", 01777, 0, kOther, true, false, true, false},
+      {"another user's link to a folder, the path going on through it", 01777, 0, kOther, false,
+       true, true, false},
+      {"the same, to a name not taken yet", 01777, 0, kOther, false, true, false, false},
+      {"one's own link in a shared folder", 01777, 0, 0, false, false, true, true},
+      {"one's own link to a folder in a shared folder", 01777, 0, 0, false, true, true, true},
+      {"the shared folder's owner's link", 01777, kOther, kOther, false, false, true, true},
+      {"another user's link in a folder not sticky", 0777, 0, kOther, false, false, true, true},
+      {"another user's link in one's own folder", 0755, 0, kOther, false, false, true, true},
+      {"one's own link in one's own folder", 0755, 0, 0, false, false, true, true},
   };
   const std::string precious = "root's own file\n";
   const fs::path picture_of = dir_ / "picture.ppm";
@@ -449,17 +454,17 @@ TEST_F(RenderCli, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     ASSERT_EQ(chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
     const fs::path target = roots / "precious.ppm";
     if (c.target_exists) Write("roots/precious.ppm", precious);
-    const fs::path link = shared / "out.ppm";
-    fs::create_symlink(target, link);
+    const fs::path link = shared / (c.to_folder ? "folder" : "out.ppm");
+    fs::create_symlink(c.to_folder ? roots : target, link);
     ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
-    fs::path out = link;
+    fs::path out = c.to_folder ? link / "precious.ppm" : link;
     if (c.through_own_link) {
       out = roots / "mine.ppm";
       fs::create_symlink(link, out);
     }
     if (protected_symlinks == 1) {
       errno = 0;
-      const int fd = open(link.c_str(), O_RDONLY);
+      const int fd = open(out.c_str(), O_RDONLY);
       if (fd >= 0) close(fd);
       EXPECT_EQ(errno != EACCES, c.followed) << "the kernel disagrees";
     }
