@@ -198,8 +198,9 @@ int Run(int argc, char** argv) {
                            ? WriteAnimation(options, script, sizes, out, progress, reason)
                            : WriteStill(options, script, out, progress, reason);
   progress.Clear();
+  const bool same = options.script_path.empty() || script_file.ReadSameAgain();
   if (!script_file.ReadError().empty()) return Fail(kFailed, script_file.ReadError());
-  if (script.Changed())
+  if (script.Changed() || !same)
     return Fail(kFailed, "cannot read script " + script_file.Name() +
                              ": it changed while it was read");
   if (!written) return Fail(kFailed, "cannot write " + out.Name() + ": " + reason);

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 namespace ondavel {
 
@@ -89,6 +90,10 @@ bool TScriptFile::Open(const std::string& path, const std::string& picture, std:
 
 bool TScriptFile::Rewind(std::string& error) {
   setg(nullptr, nullptr, nullptr);
+  first_size_ = size_;
+  first_digest_ = digest_;
+  size_ = 0;
+  digest_ = kDigestStart;
   if (copying_) {
     copying_ = false;
     if (owned_) close(fd_);
@@ -111,6 +116,9 @@ TScriptFile::int_type TScriptFile::underflow() {
         read_error_ = "cannot keep a copy of " + name_ + ": " + std::strerror(errno);
         return traits_type::eof();
       }
+      size_ += static_cast<unsigned long long>(n);
+      for (std::remove_const_t<decltype(n)> i = 0; i < n; ++i)
+        digest_ = (digest_ ^ static_cast<unsigned char>(buffer_[i])) * 1099511628211ull;
       setg(buffer_, buffer_, buffer_ + n);
       return traits_type::to_int_type(buffer_[0]);
     }
@@ -120,6 +128,12 @@ TScriptFile::int_type TScriptFile::underflow() {
       return traits_type::eof();
     }
   }
+}
+
+bool TScriptFile::ReadSameAgain() {
+  setg(nullptr, nullptr, nullptr);
+  while (underflow() != traits_type::eof()) setg(nullptr, nullptr, nullptr);
+  return read_error_.empty() && size_ == first_size_ && digest_ == first_digest_;
 }
 
 }  // namespace ondavel

@@ -30,6 +30,13 @@ class TScriptFile : public std::streambuf {
   // error.
   bool Rewind(std::string& error);
 
+  // After the second reading: reads what it left of the script, and tells
+  // whether its bytes were the first reading's, by their number and a 64-bit
+  // digest of them (FNV-1a): a file rewritten in between, even with as many
+  // events, is not drawn as if it were the one checked. A failed read of
+  // the rest gives false and ReadError().
+  bool ReadSameAgain();
+
   // The one-line error of a failed read (or copy), empty if none failed. A
   // failed read ends the stream as the end of the file would.
   const std::string& ReadError() const { return read_error_; }
@@ -47,6 +54,12 @@ class TScriptFile : public std::streambuf {
   TScriptCopy copy_;
   std::string name_;
   std::string read_error_;
+  // What this reading has handed out, and what the first one did.
+  unsigned long long size_ = 0;
+  unsigned long long digest_ = kDigestStart;
+  unsigned long long first_size_ = 0;
+  unsigned long long first_digest_ = kDigestStart;
+  static constexpr unsigned long long kDigestStart = 14695981039346656037ull;  // FNV-1a's
   char buffer_[1 << 16];
 };
 
