@@ -79,9 +79,7 @@ TRect KeepInside(const TRect& outer, const TRect& work_area) {
   return TRect{outer.Left + dx, outer.Top + dy, outer.Right + dx, outer.Bottom + dy};
 }
 
-}  // namespace ondavel
-
-namespace ondavel {
+// The fractional rule.
 
 namespace {
 

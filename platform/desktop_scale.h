@@ -4,6 +4,8 @@
 // lowered until the whole window, frame included, fits the work area of the
 // monitor it is on, and never below 1; a scale the user chose is kept as
 // given, and the window only moved until its title bar is in the work area.
+// Below it, the fractional rule that is to replace it (s as an exact
+// fraction, N = floor(s)); no window uses that one yet.
 #pragma once
 
 #include "platform/geometry.h"
