@@ -26,7 +26,7 @@ import time
 
 sys.dont_write_bytecode = True
 
-from images import write_png  # noqa: E402
+from images import blocks, write_png  # noqa: E402
 from kwin import KWin, KWinWindow, find_picture, installed  # noqa: E402
 from processes import Processes, test_arguments, wait_until  # noqa: E402
 from scenario import drag_in_strip  # noqa: E402
@@ -63,8 +63,7 @@ def run(args, scale):
             renderer = Renderer(args.render, workdir)
             client = Geometry(0, 0, *START_SIZE)
             first = renderer.render(START_SIZE, [])
-            checker = ScreenChecker(kwin, out_dir, SETTLE_TIMEOUT, scale=scale)
-            shown = checker.shown(first)
+            shown = blocks(first, scale)
 
             def placed():
                 if program.poll() is not None:
@@ -79,10 +78,9 @@ def run(args, scale):
                 raise AssertionError(f"no first frame of {START_SIZE[0]} x {START_SIZE[1]} "
                                      f"client pixels, in {scale} x {scale} blocks, anywhere on "
                                      f"the screen within {WINDOW_TIMEOUT} s (screen.png)")
-            checker.comparisons += 1
             print(f"[{name}] first frame at device pixel {origin}", flush=True)
             checker = ScreenChecker(kwin, out_dir, SETTLE_TIMEOUT, scale=scale, origin=origin)
-            checker.comparisons = 1
+            checker.comparisons += 1  # the first frame, found whole
             window = KWinWindow(kwin, origin, START_SIZE)
             pointer = Pointer(window)
             script = []
