@@ -1,0 +1,166 @@
+"""KWin as the Wayland compositor of a test: its X11 windowed backend shows
+the output in a window of a private Xvfb, drawn by its software renderer
+(QPainter), whose pointer is then KWin's seat. The screen is read from the
+Xvfb; the pointer is driven with xdotool on it.
+
+KWin is told its output's size in logical pixels (--width, --height) and
+its scale (--scale), so the Xvfb holds the output at size x scale device
+pixels, KWin's X window at its origin. KWin's place for a new window is its
+own; the window is found on the screen by its picture, on whole device
+pixels (KWin snaps windows to them).
+
+/usr/bin/kwin_wayland carries a file capability (cap_sys_resource, for a
+higher scheduling limit), and a binary that carries one cannot be executed
+where the kernel denies the capability to the test (in a container, say):
+a copy, which carries none, is run from the run's own folder."""
+
+import os
+import shutil
+import socket
+import struct
+import subprocess
+
+from processes import wait_until
+from xserver import XServer, client_environment
+
+SOCKET = "ondavel-kwin-test"
+OUTPUT_SIZE = (1280, 800)  # logical pixels
+READY_TIMEOUT = 30.0
+BINARY = "/usr/bin/kwin_wayland"
+
+
+def installed():
+    return os.path.exists(BINARY) and shutil.which("Xvfb") and shutil.which("xdotool")
+
+
+def answers(path, timeout=2.0):
+    """Whether a Wayland compositor answers on the socket: wl_display.sync
+    (object 1, request 0, a new wl_callback 2) is answered by the
+    callback's done (object 2, event 0), after any other event."""
+    try:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.settimeout(timeout)
+            s.connect(path)
+            s.sendall(struct.pack("=III", 1, (12 << 16) | 0, 2))
+            data = b""
+            while True:
+                chunk = s.recv(4096)
+                if not chunk:
+                    return False
+                data += chunk
+                while len(data) >= 8:
+                    sender, size_opcode = struct.unpack_from("=II", data)
+                    size = size_opcode >> 16
+                    if size < 8 or len(data) < size:
+                        break
+                    if sender == 2 and size_opcode & 0xFFFF == 0:
+                        return True
+                    data = data[size:]
+    except OSError:
+        return False
+
+
+class KWin:
+    """kwin_wayland at scale `scale` (a whole or fractional number), its one
+    output OUTPUT_SIZE logical pixels large, with its settings, caches and
+    runtime folder in workdir."""
+
+    def __init__(self, processes, workdir, log_dir, scale):
+        self._processes = processes
+        self.scale = scale
+        width, height = OUTPUT_SIZE
+        self.screen_size = (round(width * scale), round(height * scale))
+        self.xserver = XServer(processes, workdir, log_dir, screen_size=self.screen_size)
+        self.runtime_dir = os.path.join(workdir, "runtime")
+        os.makedirs(self.runtime_dir, mode=0o700)
+        binary = os.path.join(workdir, "kwin_wayland")
+        shutil.copy(BINARY, binary)  # a copy carries no file capability
+        self._log_path = os.path.join(log_dir, "kwin.log")
+        self._log = open(self._log_path, "wb")
+        home = os.path.join(workdir, "home")
+        env = dict(self.xserver.env, XDG_RUNTIME_DIR=self.runtime_dir,
+                   QT_QPA_PLATFORM="offscreen",
+                   KWIN_COMPOSE="Q",  # QPainter: no OpenGL is tried first
+                   XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_DATA_HOME=os.path.join(home, "data"),
+                   XDG_CACHE_HOME=os.path.join(home, "cache"),
+                   XDG_STATE_HOME=os.path.join(home, "state"))
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.proc = processes.start(
+            [binary, "--x11-display", self.xserver.display, "--width", str(width),
+             "--height", str(height), "--scale", str(scale), "--socket", SOCKET],
+            env=env, stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT)
+        self.env = client_environment(None)
+        self.env.update(XDG_RUNTIME_DIR=self.runtime_dir, WAYLAND_DISPLAY=SOCKET)
+        if not wait_until(self._ready, READY_TIMEOUT, interval=0.05):
+            raise RuntimeError(f"KWin did not answer on its socket within {READY_TIMEOUT} s "
+                               f"({self._log_tail()})")
+        # The X pointer starts in the middle of the screen: parked in a
+        # corner, where no window of the test lies.
+        subprocess.run(["xdotool", "mousemove", "--sync", "1", "1"], env=self.xserver.env,
+                       capture_output=True, timeout=20)
+
+    def _ready(self):
+        if self.proc.poll() is not None:
+            raise RuntimeError(f"KWin ended with {self.proc.returncode} ({self._log_tail()})")
+        return answers(os.path.join(self.runtime_dir, SOCKET))
+
+    def _log_tail(self):
+        self._log.flush()
+        with open(self._log_path, "rb") as f:
+            return "kwin.log: " + (f.read()[-1500:].decode(errors="replace").strip() or "empty")
+
+    def screen(self):
+        return self.xserver.screen()
+
+    def close(self):
+        self._processes.stop(self.proc)
+        self._log.close()
+        self.xserver.close()
+
+
+def find_picture(screen, picture):
+    """The device pixel where picture (as shown, in device pixels) lies
+    whole on the screen (an XwdScreen), or None. Its row of most colours
+    is looked for first, then the whole is compared there."""
+    whole = screen.crop(0, 0, screen.width, screen.height)
+    row_bytes = 3 * picture.width
+    rows = [picture.rgb[y * row_bytes:(y + 1) * row_bytes] for y in range(picture.height)]
+    key = max(range(len(rows)),
+              key=lambda y: len({rows[y][i:i + 3] for i in range(0, row_bytes, 3)}))
+    screen_row_bytes = 3 * screen.width
+    for y in range(key, screen.height - (picture.height - key) + 1):
+        line = whole.rgb[y * screen_row_bytes:(y + 1) * screen_row_bytes]
+        at = line.find(rows[key])
+        while at >= 0:
+            if at % 3 == 0:
+                left, top = at // 3, y - key
+                if screen.crop(left, top, picture.width, picture.height) == picture:
+                    return left, top
+            at = line.find(rows[key], at + 1)
+    return None
+
+
+class KWinWindow:
+    """The program's window on KWin's output: its client area's top-left
+    device pixel on the screen, each client pixel a block of `scale` x
+    `scale` device pixels; handled with the X pointer of KWin's seat."""
+
+    def __init__(self, kwin, origin, client_size):
+        self._kwin = kwin
+        self.origin = origin
+        self.client_size = client_size
+
+    def to_screen(self, x, y):
+        """A client pixel as the device pixel at its block's top left."""
+        n = self._kwin.scale
+        return (self.origin[0] + n * x, self.origin[1] + n * y)
+
+    def xdotool(self, *commands):
+        """The commands, then the pointer parked in the screen's corner,
+        outside the window."""
+        argv = ["xdotool", *map(str, commands), "mousemove", "--sync", "1", "1"]
+        done = subprocess.run(argv, env=self._kwin.xserver.env, capture_output=True, text=True,
+                              timeout=20)
+        if done.returncode != 0:
+            raise RuntimeError(f"xdotool failed: {done.stderr.strip()}")
