@@ -85,8 +85,8 @@
 //  19 Open declines without a word (no WAYLAND_DISPLAY, no compositor
 //     there, or one without wl_compositor of version 4 at least, which
 //     libdecor's decoration needs, wl_shm or xdg_wm_base): the next backend
-//     is tried. A compositor that took the connection but has not shown the
-//     window within 5 s (hung, or never configuring it): one line naming
+//     is tried. A compositor that took the connection but has not answered,
+//     or configured the window for its first frame, within 5 s: one line naming
 //     the display, and Failed; its desktop's X11 display would be its own
 //     XWayland, no likelier to answer. libdecor's own refusal (a wl_seat or
 //     wl_shm it cannot use): its reason as the line, and Failed.

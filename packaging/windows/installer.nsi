@@ -232,10 +232,29 @@ Function ReadAskedDir
     Return
   ${EndIf}
   ; NSIS took the first " /D=" off its copy of the command line; the
-  ; process's own still has it.
+  ; process's own still has it. It is looked for as NSIS does: after the
+  ; program's own name (quoted, or up to the first space), and outside
+  ; quotes, where a quoted argument or the program's folder may hold the
+  ; same letters.
   System::Call 'kernel32::GetCommandLineW()w.r0'
   StrLen $1 $0
-  ${ForEach} $2 0 $1 + 1
+  StrCpy $4 0  ; 1 inside quotes
+  StrCpy $5 0  ; where the program's name ends
+  StrCpy $3 $0 1
+  ${If} $3 == '"'
+    ${ForEach} $5 1 $1 + 1
+      StrCpy $3 $0 1 $5
+      ${IfThen} $3 == '"' ${|} ${Break} ${|}
+    ${Next}
+    IntOp $5 $5 + 1
+  ${EndIf}
+  ${ForEach} $2 $5 $1 + 1
+    StrCpy $3 $0 1 $2
+    ${If} $3 == '"'
+      IntOp $4 1 - $4
+      ${Continue}
+    ${EndIf}
+    ${IfThen} $4 == 1 ${|} ${Continue} ${|}
     StrCpy $3 $0 4 $2
     ${If} $3 S== " /D="
       IntOp $2 $2 + 4
