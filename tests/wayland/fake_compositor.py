@@ -24,6 +24,8 @@ import socket
 import struct
 import threading
 
+from wayland_wire import split_messages
+
 # The core globals a window on libdecor binds, at the versions Debian 12's
 # weston offers them.
 WINDOW_GLOBALS = (("wl_compositor", 4), ("wl_subcompositor", 1), ("wl_shm", 1),
@@ -126,14 +128,8 @@ class FakeCompositor(_Listener):
                 os.close(fd)
             if not data:
                 return
-            buffer += data
-            while len(buffer) >= 8:
-                object_id, word = struct.unpack_from("=II", buffer)
-                size = word >> 16
-                if size < 8 or len(buffer) < size:
-                    break
-                opcode, args = word & 0xFFFF, buffer[8:size]
-                buffer = buffer[size:]
+            messages, buffer = split_messages(buffer + data)
+            for object_id, opcode, args in messages:
                 reply, hang_up = self._answer(registries, object_id, opcode, args)
                 try:
                     client.sendall(reply)

@@ -21,6 +21,7 @@ import struct
 import subprocess
 
 from processes import wait_until
+from wayland_wire import split_messages
 from xserver import XServer, client_environment
 
 SOCKET = "ondavel-kwin-test"
@@ -47,15 +48,9 @@ def answers(path, timeout=2.0):
                 chunk = s.recv(4096)
                 if not chunk:
                     return False
-                data += chunk
-                while len(data) >= 8:
-                    sender, size_opcode = struct.unpack_from("=II", data)
-                    size = size_opcode >> 16
-                    if size < 8 or len(data) < size:
-                        break
-                    if sender == 2 and size_opcode & 0xFFFF == 0:
-                        return True
-                    data = data[size:]
+                messages, data = split_messages(data + chunk)
+                if any(sender == 2 and opcode == 0 for sender, opcode, _ in messages):
+                    return True
     except OSError:
         return False
 
