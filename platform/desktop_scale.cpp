@@ -193,4 +193,49 @@ std::int64_t DevicePositionFromWaylandFixed(std::int32_t fixed, const TExactScal
   return FloorDivide(std::int64_t{fixed} * s.Numerator(), 256 * s.Denominator());
 }
 
+namespace {
+
+// The window of `size` with its frame, its outer top-left corner at
+// `top_left`.
+TRect OuterAt(const TPixelSize& size, const TFrameExtents& frame, TPoint top_left) {
+  return TRect{top_left.X, top_left.Y,
+               top_left.X + std::int64_t{size.Width} + frame.Left + frame.Right,
+               top_left.Y + std::int64_t{size.Height} + frame.Top + frame.Bottom};
+}
+
+}  // namespace
+
+TFrameExtents AssumedFrame(const TExactScale& s) {
+  const int side = Saturate32(DeviceLength(4, s));
+  return TFrameExtents{side, Saturate32(DeviceLength(32, s)), side, side};
+}
+
+TScaledPlacement PlaceNewWindow(const TExactScale& wanted, const TPixelSize& design,
+                                const TRect& work_area, const TFrameExtents& frame,
+                                TPoint top_left) {
+  return PlaceKeptWindow(FittingExactScale(wanted, design, work_area, frame), design, work_area,
+                         frame, top_left);
+}
+
+TScaledPlacement PlaceKeptWindow(const TExactScale& scale, const TPixelSize& design,
+                                 const TRect& work_area, const TFrameExtents& frame,
+                                 TPoint top_left) {
+  TScaledPlacement placed{scale, ScaledWindowSize(design, scale), {}};
+  placed.Outer = KeepInside(OuterAt(placed.Size.Device, frame, top_left), work_area);
+  return placed;
+}
+
+TScaledPlacement PlaceMovedWindow(const TExactScale& old_scale, const TExactScale& wanted,
+                                  const TPixelSize& design, const TPixelSize& device_client,
+                                  const TRect& work_area, const TFrameExtents& frame,
+                                  TPoint top_left) {
+  const TExactScale fitted = FittingExactScale(wanted, design, work_area, frame);
+  TScaledPlacement placed;
+  placed.Scale = fitted;
+  placed.Size.Logical = DeviceSizeAfterScaleChange(old_scale, TExactScale{}, device_client);
+  placed.Size.Device = DeviceSizeAfterScaleChange(old_scale, fitted, device_client);
+  placed.Outer = OuterAt(placed.Size.Device, frame, top_left);
+  return placed;
+}
+
 }  // namespace ondavel

@@ -197,4 +197,50 @@ std::int64_t ClientPixel(std::int64_t device, int block);
 // lies in at s: floor(fixed x Numerator / (256 x Denominator)), exactly.
 std::int64_t DevicePositionFromWaylandFixed(std::int32_t fixed, const TExactScale& s);
 
+// Where a window the fractional rule sizes is placed: its scale s after
+// the fit (N its Block()), its size, and its outer rectangle (frame
+// included), in device pixels.
+struct TScaledPlacement {
+  TExactScale Scale;
+  TScaledWindowSize Size;
+  TRect Outer;
+};
+
+// The X11 desktop's s: a whole GDK_SCALE as given (digits only, as GTK reads
+// it, 1 to kLargestDesktopScale), else Xft.dpi / 96 (its text rounded to
+// whole dots per inch, as every desktop writes it: "144", "144.0"), else 1.
+// `chosen` (if given) is set when GDK_SCALE decided: the user's explicit
+// scale, kept as given and not fitted.
+TExactScale DesktopExactScale(const char* gdk_scale, const char* xft_dpi, bool* chosen = nullptr);
+
+// The frame assumed where the window manager does not say what its frame
+// will be, at s: 4 device pixels at the sides and bottom and 32 at the top
+// (a title bar), each times s, rounded half away from zero.
+TFrameExtents AssumedFrame(const TExactScale& s);
+
+// A new window: s fitted (FittingExactScale), the window sized by
+// ScaledWindowSize, its outer top-left corner at `top_left`, then moved as
+// little as it takes to lie inside the work area (KeepInside).
+TScaledPlacement PlaceNewWindow(const TExactScale& wanted, const TPixelSize& design,
+                                const TRect& work_area, const TFrameExtents& frame,
+                                TPoint top_left);
+
+// A new window at the scale the user chose (GDK_SCALE): s as given, never
+// fitted, the window never shrunk; moved as little as it takes to lie
+// inside the work area, or, where it is larger, to have its title bar there.
+TScaledPlacement PlaceKeptWindow(const TExactScale& scale, const TPixelSize& design,
+                                 const TRect& work_area, const TFrameExtents& frame,
+                                 TPoint top_left);
+
+// A window that moved to a monitor of another density (Windows'
+// WM_DPICHANGED): s fitted for the new monitor from what its density asks
+// for, and the window's logical size kept (DeviceSizeAfterScaleChange from
+// `device_client`, its client area at `old_scale`), its outer top-left
+// corner at `top_left` (where Windows suggests, under the pointer of a user
+// dragging it: not moved).
+TScaledPlacement PlaceMovedWindow(const TExactScale& old_scale, const TExactScale& wanted,
+                                  const TPixelSize& design, const TPixelSize& device_client,
+                                  const TRect& work_area, const TFrameExtents& frame,
+                                  TPoint top_left);
+
 }  // namespace ondavel

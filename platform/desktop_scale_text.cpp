@@ -3,7 +3,9 @@
 // Windows one) links no number parsing for it.
 #include "platform/desktop_scale.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace ondavel {
@@ -39,6 +41,16 @@ int DesktopScale(const char* gdk_scale, const char* xft_dpi, bool* chosen) {
   if (chosen) *chosen = explicit_scale >= 1;
   if (explicit_scale >= 1) return explicit_scale;
   return ScaleForDpi(DpiFromText(xft_dpi));
+}
+
+TExactScale DesktopExactScale(const char* gdk_scale, const char* xft_dpi, bool* chosen) {
+  const int explicit_scale = WholeScale(gdk_scale);
+  if (chosen) *chosen = explicit_scale >= 1;
+  if (explicit_scale >= 1) return TExactScale::ForWhole(explicit_scale);
+  // Rounded to whole dots per inch, so that s is a k / 96; below 96 (or
+  // none) ForDpi gives 1. Large values are clamped there too.
+  const double dpi = std::min(DpiFromText(xft_dpi), 96.0 * (kLargestDesktopScale + 1));
+  return TExactScale::ForDpi(static_cast<std::int64_t>(std::floor(dpi + 0.5)));
 }
 
 }  // namespace ondavel

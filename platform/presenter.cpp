@@ -17,10 +17,10 @@ std::int64_t WindowToClient(std::int64_t window_pixels, int scale) {
 TPresenter::TPresenter(TWindowSurface& surface, TRowConversion convert)
     : surface_(surface), convert_(std::move(convert)) {}
 
-void TPresenter::SetScale(int scale) {
-  if (scale < 1) scale = 1;
-  if (scale == scale_) return;
-  scale_ = scale;
+void TPresenter::SetScale(const TExactScale& scale) {
+  exact_ = scale;
+  if (scale.Block() == scale_) return;
+  scale_ = scale.Block();
   present_all_ = true;
 }
 

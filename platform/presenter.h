@@ -23,6 +23,7 @@
 
 #include "platform/backend.h"
 #include "platform/bitmap.h"
+#include "platform/desktop_scale.h"
 #include "platform/geometry.h"
 
 namespace ondavel {
@@ -64,9 +65,14 @@ class TPresenter {
   // copied as they are.
   explicit TPresenter(TWindowSurface& surface, TRowConversion convert = {});
 
+  // N: each client pixel an N x N block of window pixels.
   int Scale() const { return scale_; }
-  // Scales below 1 count as 1. A change presents the whole window again.
-  void SetScale(int scale);
+  // The desktop's s, of which N is the floor (desktop_scale.h).
+  const TExactScale& ExactScale() const { return exact_; }
+  // A change of N presents the whole window again.
+  void SetScale(const TExactScale& scale);
+  // A whole scale (a Wayland output's); below 1 counts as 1.
+  void SetScale(int scale) { SetScale(TExactScale::ForWhole(scale)); }
 
   // Window pixels to client pixels (WindowToClient at this scale).
   std::int64_t ToClient(std::int64_t window_pixels) const {
@@ -130,6 +136,7 @@ class TPresenter {
 
   TWindowSurface& surface_;
   TRowConversion convert_;
+  TExactScale exact_;
   int scale_ = 1;
   const void* handed_ = nullptr;  // the window's pixels the form paints into
   int handed_width_ = 0;
