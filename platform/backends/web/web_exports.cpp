@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/backends/web/web_backend.h"
+#include "platform/desktop_scale.h"
 
 #define ONDAVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -26,6 +27,12 @@ ONDAVEL_EXPORT(ondavel_resize) void ondavel_resize(int width, int height) {
   if (auto* form = Form()) {
     form->SetClientSize(ondavel::PageClientSize(width), ondavel::PageClientSize(height));
   }
+}
+
+// N at the page's devicePixelRatio: each client pixel an N x N block of
+// device pixels, by the rule every desktop window follows.
+ONDAVEL_EXPORT(ondavel_block) int ondavel_block(double device_pixel_ratio) {
+  return ondavel::BlockForPixelRatio(device_pixel_ratio);
 }
 
 ONDAVEL_EXPORT(ondavel_activate) void ondavel_activate() {

@@ -6,9 +6,12 @@
 // canvas.
 //
 // Pixels stay crisp: at devicePixelRatio r each client pixel is an N x N
-// block of device pixels, N = floor(r) (at least 1), and the client area is
-// the viewport's size in device pixels divided by N, up to 16384 each way
-// (the module's PageClientSize): beyond, the page's grey.
+// block of device pixels, N = floor(r) (at least 1: the module's
+// ondavel_block, the desktop windows' rule), and the client area is the
+// viewport's size in device pixels divided by N, up to 16384 each way (the
+// module's PageClientSize): beyond, the page's grey. A pointer position is
+// the device pixel it lies in, divided by N and rounded down, as on the
+// desktop.
 //
 // The page has no inline style and, served, no inline script: its styles are
 // set here, through the elements' style objects, which a host's
@@ -79,7 +82,7 @@ async function startOndavel(moduleBytes) {
   let blockSize = 1;  // N: device pixels a client pixel spans, each way
   function clientSize() {
     const ratio = window.devicePixelRatio || 1;
-    blockSize = Math.max(1, Math.floor(ratio));
+    blockSize = ondavel.ondavel_block(ratio);
     return [Math.floor(Math.round(window.innerWidth * ratio) / blockSize),
             Math.floor(Math.round(window.innerHeight * ratio) / blockSize)];
   }
@@ -138,8 +141,9 @@ async function startOndavel(moduleBytes) {
   let inputs = 0;  // pointer positions and button changes handed to the window
   let last = [0, 0];
   function position(e) {
-    const scale = (window.devicePixelRatio || 1) / blockSize;
-    return [Math.floor(e.clientX * scale), Math.floor(e.clientY * scale)];
+    const ratio = window.devicePixelRatio || 1;
+    return [Math.floor(Math.floor(e.clientX * ratio) / blockSize),
+            Math.floor(Math.floor(e.clientY * ratio) / blockSize)];
   }
   function buttonsDown(e) {
     // A finger, or a pen's tip or eraser, acts as the left button; a pen's
