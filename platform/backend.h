@@ -60,7 +60,8 @@
 //     otherwise a Wayland desktop gets the native window.
 //  8  the window's DPI, lowered to fit the monitor's work area, on opening
 //     and on WM_DPICHANGED (desktop_scale.h, presenter.h).
-//  9  floor(devicePixelRatio), the page's own rule.
+//  9  N = floor(devicePixelRatio), as on the desktop (desktop_scale.h's
+//     BlockForPixelRatio); the client area is the page's own size.
 //  10 the form paints into the window's own pixels at scale 1 where they are
 //     laid out as its own (X11's surface, the DIB section; on Wayland SDL's
 //     texture); otherwise the presenter copies them.
