@@ -12,7 +12,8 @@ pointer is mapped back to client pixels by rounding down: a drag with the
 real pointer changes the picture as the same drag, in client pixels,
 changes the renderer's. A window size that is not a multiple of N gives the
 client area 1/N of it, rounded down, and the last column and row show the
-face colour. GDK_SCALE=1 overrides the resource and shows the window
+face colour: at 240 dpi the window opens at 1395 x 1575, the form 697 x 787
+in 2 x 2 blocks. GDK_SCALE=1 overrides the resource and shows the window
 unscaled.
 
 The scale is lowered, in steps of 1/96, until the whole window, its frame
@@ -55,7 +56,9 @@ TIMEOUT = 20.0
 
 # The densities between whole scales, on a screen where the window fits as
 # asked: (Xft.dpi, the window's size in screen pixels, the design's times
-# dpi / 96). N is 1: the client area is the window's.
+# dpi / 96). N is 1: the client area is the window's. (At 240 dpi, on a
+# larger screen, 1395 x 1575 and N = 2: the form 697 x 787, the last column
+# and row in the face colour.)
 FRACTIONAL = ((120, (700, 790)), (144, (837, 945)), (168, (980, 1106)))
 
 # A panel leaves 1200 rows of 2560 x 1600 at 192 dpi. Without a window
@@ -171,35 +174,44 @@ def drag(window, geometry, block, press, release):
             f"release {rx} {ry} left"]
 
 
-def in_strip_3(size):
+def in_strip_3(size, block):
     """A press and a release in strip 3 (harmonic 3) of a client area this
-    size, window pixel = client pixel: its panel is the third of five of
+    size, in window pixels at N = block: its panel is the third of five of
     height h = rows div 8 stacked upwards from the bottom (the layout), and
-    the drag goes from a quarter of its height to three quarters, rightwards."""
+    the drag goes from a quarter of its height to three quarters, rightwards.
+    Each lands on the last window pixel of its client pixel's block, where a
+    mapping that rounded to the nearest would take the next one."""
     width, height = size
     h = height // 8
     top = height - 3 * h
-    return (width * 36 // 100, top + h // 4), (width * 41 // 100, top + 3 * h // 4)
+    points = ((width * 36 // 100, top + h // 4), (width * 41 // 100, top + 3 * h // 4))
+    return tuple((x * block + block - 1, y * block + block - 1) for x, y in points)
 
 
-def fractional(desktop, dpi, size):
-    """Xft.dpi between whole scales: the window of `size` screen pixels,
-    each a client pixel, the renderer's picture of that size, a drag."""
+def at_density(desktop, dpi, size):
+    """Xft.dpi that is not a whole scale: the window of `size` screen
+    pixels, each client pixel an N x N block, N = dpi div 96; the client
+    area the window's size over N, rounded down, the rest in the face
+    colour; the renderer's picture of that client area, and a drag."""
+    block = dpi // 96
+    form = (size[0] // block, size[1] // block)
     label = f"{desktop.name} at {dpi} dpi"
     program, window = desktop.start(dpi)
     geometry = desktop.opens_at(window, size, label)
     outer = desktop.whole_inside(window, geometry, label)
-    first = desktop.renderer.render(size, [])
-    desktop.checker.check(f"{label}: first frame", geometry, first, [])
-    script = drag(window, geometry, 1, *in_strip_3(size))
-    dragged = desktop.renderer.render(size, script)
+    first = desktop.renderer.render(form, [])
+    desktop.checker.check(f"{label}: first frame", geometry, blocks(first, block, *size), [])
+    script = drag(window, geometry, block, *in_strip_3(form, block))
+    dragged = desktop.renderer.render(form, script)
     if dragged == first:
         raise AssertionError(f"{label}: the drag is meant to change the picture; its places "
                              f"are wrong")
-    desktop.checker.check(f"{label}: after a drag in strip 3", geometry, dragged, script)
+    desktop.checker.check(f"{label}: after a drag in strip 3", geometry,
+                          blocks(dragged, block, *size), script)
     desktop.keep(f"dpi{dpi}")
+    blocked = f" in {block} x {block} blocks" if block > 1 else ""
     print(f"{label}: {geometry}, its frame {outer} in the work area; the first frame and a "
-          f"drag are ondavel-render's pictures of {size[0]}x{size[1]}", flush=True)
+          f"drag are ondavel-render's pictures of {form[0]}x{form[1]}{blocked}", flush=True)
     desktop.stop(program)
 
 
@@ -355,14 +367,16 @@ def main():
     os.makedirs(args.out_dir)
     # Under openbox, which frames the window and says how (_NET_FRAME_EXTENTS).
     on(args, "openbox-1920x1080", (1920, 1080), True,
-       (fractional, 144, (837, 945)),
+       (at_density, 144, (837, 945)),
        (maximised, 144, (837, 945)),
        (kept, 144, "2"))
     on(args, "openbox-2560x1600", (2560, 1600), True,
-       *((fractional, dpi, size) for dpi, size in FRACTIONAL),
+       *((at_density, dpi, size) for dpi, size in FRACTIONAL),
        (doubled,))
     # 8928 x 10080 pixels and the frame: most of the window off the screen.
-    on(args, "openbox-3840x2160", (3840, 2160), True, (kept, 192, "16"))
+    on(args, "openbox-3840x2160", (3840, 2160), True,
+       (at_density, 240, (1395, 1575)),
+       (kept, 192, "16"))
     # Without a window manager: the frame assumed; last, a panel's work area.
     on(args, "bare-2560x1600", (2560, 1600), False,
        (unscaled_by_choice,),
