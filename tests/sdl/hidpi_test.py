@@ -379,6 +379,7 @@ def main():
        (kept, 192, "16"))
     # Without a window manager: the frame assumed; last, a panel's work area.
     on(args, "bare-2560x1600", (2560, 1600), False,
+       (doubled,),
        (unscaled_by_choice,),
        (lowered_to_fit,))
     print("passed")
