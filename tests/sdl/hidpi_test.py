@@ -373,7 +373,8 @@ def main():
     on(args, "openbox-2560x1600", (2560, 1600), True,
        *((at_density, dpi, size) for dpi, size in FRACTIONAL),
        (doubled,))
-    # 8928 x 10080 pixels and the frame: most of the window off the screen.
+    # GDK_SCALE=16: 8928 x 10080 pixels and the frame, most of the window
+    # off the screen.
     on(args, "openbox-3840x2160", (3840, 2160), True,
        (at_density, 240, (1395, 1575)),
        (kept, 192, "16"))
