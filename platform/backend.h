@@ -52,9 +52,13 @@
 //     page's SetButtonsDown); Win32 also on WM_CAPTURECHANGED, the page on a
 //     cancelled pointer; native Wayland when the pointer leaves while
 //     buttons are held.
-//  6  the desktop's scale (GDK_SCALE kept as given, else Xft.dpi), lowered
-//     to fit the work area (desktop_scale.h), each client pixel a block
-//     (presenter.h); under XWayland 1, the compositor scales.
+//  6  the desktop's scale s (a whole GDK_SCALE kept as given, else Xft.dpi /
+//     96, exactly), lowered in steps of 1/96 to fit the work area: the
+//     window opens at its design size times s in screen pixels
+//     (desktop_scale.h), each client pixel an N x N block, N = floor(s)
+//     (presenter.h); at 1.25, 1.5 and 1.75 N is 1 and the form gets the
+//     larger client area. A resize or maximise keeps N. Under XWayland 1,
+//     the compositor scales.
 //  7  the output's whole scale: SDL enlarges the surface in whole blocks.
 //     SDL shows its Wayland window only when SDL_VIDEODRIVER names wayland;
 //     otherwise a Wayland desktop gets the native window.

@@ -103,10 +103,14 @@ bool ToButton(Uint8 sdl_button, TMouseButton& out) {
   }
 }
 
-// The window shows every client pixel as an N x N block (the presenter's
-// scale, 1 unless an X11 desktop asks for more): the form, its layout and
-// its pictures keep their own size, the window is N times larger, and the
-// pointer is mapped back to client pixels (presenter.h).
+// On X11 the window opens at its design size in logical pixels times the
+// desktop's scale s, in screen pixels (desktop_scale.h), and shows every
+// client pixel as an N x N block of them, N = floor(s) (the presenter's):
+// the form's client area is the window's size over N, rounded down, the
+// rest of the window the face colour, and the pointer is mapped back to
+// client pixels by rounding down (presenter.h). Between whole scales (1.25,
+// 1.5, 1.75) N is 1: the form simply gets more pixels and paints straight
+// into the window's, as at 96 dpi. A resize or maximise keeps N.
 //
 // On Wayland N stays 1: the window's size, its surface and the pointer
 // are in the compositor's logical units, which are client pixels, and SDL
@@ -168,8 +172,11 @@ class TWindow {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
       bool chosen = false;
-      presenter_.SetScale(UnderXWayland() ? 1 : x11::DesktopScale(info.info.x11.display, &chosen));
-      if (presenter_.Scale() > 1) FitScale(info.info.x11.display, info.info.x11.window, chosen);
+      const TExactScale wanted =
+          UnderXWayland() ? TExactScale{} : x11::DesktopScale(info.info.x11.display, &chosen);
+      presenter_.SetScale(wanted);
+      if (!(wanted == TExactScale{}))
+        PlaceScaled(info.info.x11.display, info.info.x11.window, chosen);
       x11_pointer_.emplace(side_, info.info.x11.window, presenter_);
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
       // Mapped here rather than by SDL, which then waits for the window
@@ -232,46 +239,49 @@ class TWindow {
   }
 
 #if ONDAVEL_HAVE_X11
-  // The scale the X11 desktop asks for, lowered until the whole window,
-  // frame included, fits the work area of the display it opens on
-  // (desktop_scale.h); an explicit GDK_SCALE (`chosen`) is kept as given. The
-  // window is then sized anew, centred in the work area and moved until it
-  // lies inside, or, where it is larger, until its title bar does.
-  void FitScale(_XDisplay* display, unsigned long x11_window, bool chosen) {
+  // The window at the scale s the X11 desktop asks for: its design size in
+  // logical pixels times s, in screen pixels, each client pixel an N x N
+  // block of them (N = floor(s), the presenter's). s is lowered, in steps of
+  // 1/96, until the whole window, frame included, fits the work area of the
+  // display it opens on; an explicit GDK_SCALE (`chosen`) is kept as given
+  // (desktop_scale.h). The window is then sized anew, centred in the work
+  // area and moved until it lies inside, or, where it is larger, until its
+  // title bar does.
+  void PlaceScaled(_XDisplay* display, unsigned long x11_window, bool chosen) {
+    const TPixelSize design{described_.ClientWidth, described_.ClientHeight};
+    const TExactScale wanted = presenter_.ExactScale();
     const int index = SDL_GetWindowDisplayIndex(window_);
     SDL_Rect usable{};
     const bool known = index >= 0 && (SDL_GetDisplayUsableBounds(index, &usable) == 0 ||
                                        SDL_GetDisplayBounds(index, &usable) == 0);
-    const int width = described_.ClientWidth;
-    const int height = described_.ClientHeight;
-    int scale = presenter_.Scale();
     if (!known) {
       // As asked: placed where SDL puts a new window of this size, centred.
-      SDL_SetWindowSize(window_, width * scale, height * scale);
+      const TPixelSize device = ScaledWindowSize(design, wanted).Device;
+      SDL_SetWindowSize(window_, device.Width, device.Height);
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
       return;
     }
     const TRect work{usable.x, usable.y, std::int64_t{usable.x} + usable.w,
                      std::int64_t{usable.y} + usable.h};
-    TFrameExtents frame = AssumedFrame(scale);
+    TFrameExtents frame = AssumedFrame(wanted);
     x11::FrameExtents(display, x11_window, frame);
-    if (!chosen) {
-      scale = FittingScale(scale, width, height, work, frame);
-      presenter_.SetScale(scale);
-      if (scale == 1) return;  // placed by the window manager, as any window
-    }
-    const std::int64_t outer_width = std::int64_t{width} * scale + frame.Left + frame.Right;
-    const std::int64_t outer_height = std::int64_t{height} * scale + frame.Top + frame.Bottom;
-    const TPoint centred{work.Left + (work.Width() - outer_width) / 2,
-                         work.Top + (work.Height() - outer_height) / 2};
-    const TRect outer =
-        (chosen ? PlaceKeptWindow(scale, width, height, work, frame, centred)
-                : PlaceNewWindow(scale, width, height, work, frame, centred))
-            .Outer;
-    SDL_SetWindowSize(window_, width * scale, height * scale);
+    // First the scale and the size, at the work area's corner; then the
+    // same window centred, kept inside.
+    const TPoint corner{work.Left, work.Top};
+    const TScaledPlacement fitted = chosen ? PlaceKeptWindow(wanted, design, work, frame, corner)
+                                           : PlaceNewWindow(wanted, design, work, frame, corner);
+    presenter_.SetScale(fitted.Scale);
+    // Lowered to 1: the design size it was made at, placed by the window
+    // manager as any window.
+    if (fitted.Scale == TExactScale{}) return;
+    const TPoint centred{work.Left + (work.Width() - fitted.Outer.Width()) / 2,
+                         work.Top + (work.Height() - fitted.Outer.Height()) / 2};
+    const TScaledPlacement placed = PlaceKeptWindow(fitted.Scale, design, work, frame, centred);
+    SDL_SetWindowSize(window_, placed.Size.Device.Width, placed.Size.Device.Height);
     // The window's position is its frame's top-left corner (the window
     // manager's default gravity, ICCCM's NorthWest).
-    SDL_SetWindowPosition(window_, static_cast<int>(outer.Left), static_cast<int>(outer.Top));
+    SDL_SetWindowPosition(window_, static_cast<int>(placed.Outer.Left),
+                          static_cast<int>(placed.Outer.Top));
   }
 #endif
 

@@ -10,7 +10,7 @@
 
 namespace ondavel::x11 {
 
-int DesktopScale(Display* display, bool* chosen) {
+TExactScale DesktopScale(Display* display, bool* chosen) {
   std::string dpi;
   if (const char* resources = XResourceManagerString(display)) {
     XrmInitialize();
@@ -22,8 +22,7 @@ int DesktopScale(Display* display, bool* chosen) {
       XrmDestroyDatabase(db);
     }
   }
-  return ondavel::DesktopScale(std::getenv("GDK_SCALE"), dpi.empty() ? nullptr : dpi.c_str(),
-                               chosen);
+  return DesktopExactScale(std::getenv("GDK_SCALE"), dpi.empty() ? nullptr : dpi.c_str(), chosen);
 }
 
 }  // namespace ondavel::x11

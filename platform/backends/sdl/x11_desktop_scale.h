@@ -2,13 +2,16 @@
 // (the rule itself is platform/desktop_scale.h).
 #pragma once
 
+#include "platform/desktop_scale.h"
+
 struct _XDisplay;
 
 namespace ondavel::x11 {
 
-// The desktop's scale for this display: GDK_SCALE, else the Xft.dpi resource
-// that the desktop keeps on the root window (as `xrdb` sets it). `chosen` is
-// set where GDK_SCALE decided (the user's own scale, kept as given).
-int DesktopScale(_XDisplay* display, bool* chosen);
+// The desktop's scale s for this display: a whole GDK_SCALE as given, else
+// the Xft.dpi resource that the desktop keeps on the root window (as `xrdb`
+// sets it) over 96, exactly. `chosen` is set where GDK_SCALE decided (the
+// user's own scale, kept as given).
+TExactScale DesktopScale(_XDisplay* display, bool* chosen);
 
 }  // namespace ondavel::x11
