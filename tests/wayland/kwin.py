@@ -138,17 +138,18 @@ def find_picture(screen, picture):
 
 class KWinWindow:
     """The program's window on KWin's output: its client area's top-left
-    device pixel on the screen, each client pixel a block of `scale` x
-    `scale` device pixels; handled with the X pointer of KWin's seat."""
+    device pixel on the screen, each client pixel a block of `block` x
+    `block` device pixels (N, the whole part of KWin's scale); handled with
+    the X pointer of KWin's seat."""
 
-    def __init__(self, kwin, origin, client_size):
+    def __init__(self, kwin, origin, block):
         self._kwin = kwin
         self.origin = origin
-        self.client_size = client_size
+        self.block = block
 
     def to_screen(self, x, y):
         """A client pixel as the device pixel at its block's top left."""
-        n = self._kwin.scale
+        n = self.block
         return (self.origin[0] + n * x, self.origin[1] + n * y)
 
     def xdotool(self, *commands):
