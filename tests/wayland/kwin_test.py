@@ -17,12 +17,15 @@ protocol says), exactly, the form that over N, and a drag in it exact too.
 KWin draws Breeze's title bar, 37 logical pixels high, 55.5 device pixels
 high there, its lower edge over the first device row of the client area:
 that row is left out of the maximised window's comparisons (the program's
-buffer, 1145 rows high, is read from its log).
+buffer, 1145 rows high, is read from its log). At 1.75 and 2 KWin's output
+then changes to 1.5 while the window is open (SCALE_CHANGES): the window
+keeps its logical size, its device size follows s, and a drag at the new
+scale is exact.
 
 The program runs with WAYLAND_DEBUG=client: the events KWin sent it
 (preferred scales, configured sizes, the pointer) are read from its log,
 printed, and give the maximised window's logical size and the drags'
-script. KWin's X11 windowed backend hands its seat the X pointer's place in
+script. KWin's X11 windowed backend hands its seat the X pointer's moves in
 whole logical pixels, so at a fractional scale the program cannot be told
 the device pixel under the X pointer exactly: the script ondavel-render
 plays is what KWin sent, each position mapped by the rule (the device pixel
@@ -78,6 +81,13 @@ DRAGS = (
 )
 MAXIMISED_DRAG = ("drag in strip 2 of the maximised window",
                   drag_in_strip(2, (300, 20), (320, 30), (340, 45)))
+# The output's scale changed while the window is open (as when it is moved
+# to an output of another scale): from 1.75 it keeps its logical size of
+# 560 x 632, 840 x 948 device pixels at 1.5 (not the 837 x 945 of a window
+# opened at 1.5); from 2 its 2 x 2 blocks become device pixels.
+SCALE_CHANGES = {"1.75": "1.5", "2": "1.5"}
+SCALE_CHANGE_DRAG = ("drag in strip 3 at the new scale",
+                     drag_in_strip(3, (200, 10), (230, 20), (260, 30)))
 
 # How far, in client pixels, KWin's whole logical pixels may move a press
 # from the device pixel the X pointer was put on: half a logical pixel,
@@ -235,11 +245,42 @@ def drag(name, checker, renderer, window, pointer, start, form, script, previous
     return expected
 
 
+def shown_at_new_size(name, kwin, program, events, renderer, start, script, out_dir, logical,
+                      s, n, what, step, covered=0):
+    """The window after a change of its logical size or of s: its buffer
+    and its client area on the screen the logical size times s (rounded
+    half away from zero), the form that over N, then a drag in it; returns
+    the number of screen comparisons. The first `covered` device rows are
+    left out, under the title bar."""
+    device = (device_length(logical[0], s), device_length(logical[1], s))
+    form = (device[0] // n, device[1] // n)
+    script.append(f"resize {form[0]} {form[1]}")
+    expected = renderer.render(start, script)
+    at = find_window(program, kwin, blocks(expected, n, *device), out_dir,
+                     f"{what} of {device[0]} x {device[1]} device pixels ({logical[0]} x "
+                     f"{logical[1]} logical, the form {form[0]} x {form[1]} in {n} x {n} "
+                     "blocks)", covered=covered)
+    buffer = events.buffers()[-1]
+    if buffer != device:
+        raise AssertionError(f"{what}: the window's buffer is {buffer[0]} x {buffer[1]}, not "
+                             f"{device[0]} x {device[1]}")
+    print(f"[{name}] {what}: {logical[0]} x {logical[1]} logical, {device[0]} x {device[1]} "
+          f"device pixels at {at}, the form {form[0]} x {form[1]} in {n} x {n} blocks",
+          flush=True)
+    checker = CoveredTopChecker(kwin, out_dir, SETTLE_TIMEOUT, scale=n, origin=at,
+                                covered=covered)
+    checker.comparisons += 1  # the window at its new size, found
+    window = KWinWindow(kwin, at, n)
+    label, actions = step
+    drag(name, checker, renderer, window, Pointer(window), start, form, script, expected, label,
+         actions, kwin, events, s, n)
+    return checker.comparisons
+
+
 def maximise(name, kwin, program, events, renderer, start, script, out_dir, origin, device, s,
              n):
     """Maximises the window with a double click on its title bar (just
-    above the client area) and checks it at the size KWin configured;
-    returns the number of screen comparisons."""
+    above the client area) and checks it at the size KWin configured."""
     before = len(events.configures())
     window = KWinWindow(kwin, origin, n)
     window.xdotool("mousemove", "--sync", origin[0] + device[0] // 2, origin[1] - 12,
@@ -249,35 +290,35 @@ def maximise(name, kwin, program, events, renderer, start, script, out_dir, orig
         raise AssertionError("KWin configured no new size after the double click on the "
                              f"title bar ({events.summary()})")
     logical = events.configures()[-1]
-    maximised = (device_length(logical[0], s), device_length(logical[1], s))
-    form = (maximised[0] // n, maximised[1] // n)
-    if maximised[0] <= device[0] or maximised[1] <= device[1]:
+    if device_length(logical[0], s) <= device[0] or device_length(logical[1], s) <= device[1]:
         raise AssertionError(f"the maximised window's {logical[0]} x {logical[1]} logical "
                              "pixels are no larger than the window was")
-    script.append(f"resize {form[0]} {form[1]}")
-    expected = renderer.render(start, script)
-    at = find_window(program, kwin, blocks(expected, n, *maximised), out_dir,
-                     f"maximised window of {maximised[0]} x {maximised[1]} device pixels "
-                     f"(KWin configured {logical[0]} x {logical[1]} logical)", covered=1)
-    buffer = events.buffers()[-1]
-    if buffer != maximised:
-        raise AssertionError(f"the maximised window's buffer is {buffer[0]} x {buffer[1]}, "
-                             f"not {maximised[0]} x {maximised[1]}")
-    print(f"[{name}] maximised: configured {logical[0]} x {logical[1]} logical, "
-          f"{maximised[0]} x {maximised[1]} device pixels at {at}, the form "
-          f"{form[0]} x {form[1]}", flush=True)
-    checker = CoveredTopChecker(kwin, out_dir, SETTLE_TIMEOUT, scale=n, origin=at, covered=1)
-    checker.comparisons += 1  # the maximised window, found
-    window = KWinWindow(kwin, at, n)
-    label, actions = MAXIMISED_DRAG
-    drag(name, checker, renderer, window, Pointer(window), start, form, script, expected, label,
-         actions, kwin, events, s, n)
-    return checker.comparisons
+    return shown_at_new_size(name, kwin, program, events, renderer, start, script, out_dir,
+                             logical, s, n, "maximised", MAXIMISED_DRAG, covered=1)
+
+
+def change_scale(name, kwin, program, events, renderer, start, script, out_dir, scale):
+    """KWin's output to another scale while the window is open: the window
+    keeps the logical size KWin configured last, and its device size
+    follows the new s."""
+    s = Fraction(scale)
+    n = max(1, int(s))
+    before = len(events.preferred_scales())
+    kwin.set_output_scale(float(s))
+    if not wait_until(lambda: events.preferred_scales()[before:][-1:] == [s * 120],
+                      SETTLE_TIMEOUT):
+        raise AssertionError(f"KWin sent no preferred scale of {s * 120} after its output's "
+                             f"scale became {scale} ({events.summary()})")
+    logical = [size for size in events.configures() if 0 not in size][-1]
+    return shown_at_new_size(name, kwin, program, events, renderer, start, script, out_dir,
+                             logical, s, n, f"at {scale} since the output's scale changed",
+                             SCALE_CHANGE_DRAG)
 
 
 def run(args, scale):
     """The first frame and the drags under KWin at one scale (and at 1.5
-    the maximised window); returns the number of screen comparisons."""
+    the maximised window, at 1.75 and 2 a change of scale); returns the
+    number of screen comparisons."""
     s = Fraction(scale)
     n = max(1, int(s))
     device = DEVICE_SIZES[scale]
@@ -319,6 +360,9 @@ def run(args, scale):
             if scale == MAXIMISED_AT:
                 comparisons += maximise(name, kwin, program, events, renderer, form, script,
                                         out_dir, origin, device, s, n)
+            if scale in SCALE_CHANGES:
+                comparisons += change_scale(name, kwin, program, events, renderer, form, script,
+                                            out_dir, SCALE_CHANGES[scale])
             if program.poll() is not None:
                 raise AssertionError(f"the program ended with {program.returncode}")
             processes.stop(program)
