@@ -361,13 +361,13 @@ void TWaylandWindow::StartFractionalScale() {
 void TWaylandWindow::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
   auto* self = static_cast<TWaylandWindow*>(data);
   TFractionalScaleState& state = *self->fractional_state_;
-  state.PreferredScale(scale);
+  const bool changed = state.PreferredScale(scale);
   // Positions from now on are at the new s.
   for (const auto& seat : self->seats_)
     if (seat->Input) seat->Input->SetScale(state.Scale(), state.Block());
   // Shown already: the logical size stays, the form's client area follows
   // the device size (before the first configure, the opening size does).
-  if (!self->toplevel_.Shown()) return;
+  if (!changed || !self->toplevel_.Shown()) return;
   const TPixelSize form = state.Form();
   if (self->toplevel_.Configure(TClientSize{form.Width, form.Height}, std::nullopt))
     self->presenter_.PresentAll();
