@@ -76,14 +76,27 @@
 //  14 one line on standard error (Windows: a message box) and exit code 1.
 //  15 Open prints one line (Windows: a message box) and gives Failed: the
 //     last of its program's list, it leaves no other backend to try.
-//  16 the largest whole scale of the outputs the window is on (before it
-//     enters one, of all outputs), each client pixel a block in a buffer N
-//     times the client size (presenter.h), wl_surface.set_buffer_scale(N).
-//  17 at scale 1 the form paints into the free shared-memory buffer
+//  16 where the compositor offers wp_fractional_scale_manager_v1 and
+//     wp_viewporter (KWin 5.27), its preferred scale s = n / 120: the window
+//     opens at its design size times s in device pixels, a buffer of the
+//     device size shown 1:1 through a viewport whose destination is the
+//     logical size (buffer scale 1); each client pixel an N x N block,
+//     N = floor(s), the form's client area the device size over N, the rest
+//     in the face colour (desktop_scale.h, presenter.h); a configured size is
+//     logical, times s rounded half away from zero; a new preferred scale
+//     keeps the logical size; the cursor at the theme's size nearest 24 x s,
+//     1:1 through a viewport of its own. Elsewhere (weston, mutter and sway
+//     of Debian 12) the largest whole scale of the outputs the window is on
+//     (before it enters one, of all outputs), each client pixel a block in a
+//     buffer N times the client size, wl_surface.set_buffer_scale(N): at an
+//     output scale of 1.5 such a compositor asks for 2 and shrinks the
+//     buffer, every line softened.
+//  17 at N = 1 the form paints into the free shared-memory buffer
 //     attached next, into which what else it lacks is then copied from the
-//     one the form painted into last; at other scales into its own pixels,
+//     one the form painted into last; at other N into its own pixels,
 //     copied in as blocks (the presenter's PresentInto, presenter.h). A
-//     buffer the compositor holds is never written.
+//     buffer the compositor holds is never written. At 1.25, 1.5 and 1.75
+//     N is 1: the form paints into the buffer of the device size itself.
 //  18 sleeps on the display's file descriptor; a paint waits for the
 //     compositor's frame callback, so a flood of moves is painted once a
 //     frame.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/color.h"
 
 namespace ondavel::wayland {
 namespace {
@@ -241,6 +242,10 @@ struct TRun {
   // One frame's client size after another, cycled; a width of 0 resizes
   // the form away and back to the last size before the frame.
   std::vector<std::pair<int, int>> sizes = {{31, 23}};
+  // Device pixels beyond the last whole block, right and below (at most
+  // N - 1 at each scale): a fractional scale's buffer, whose device size
+  // need not be a multiple of N.
+  int edge = 0;
 };
 
 TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
@@ -256,6 +261,10 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
        {{31, 23}, {31, 23}, {31, 23}, {0, 0}, {31, 23}, {40, 17}, {40, 17}, {31, 23}}},
       {"released at random, the scale changing, resized", TRelease::Random, {1, 1, 2, 1, 1},
        {{31, 23}, {0, 0}, {31, 23}, {12, 30}, {12, 30}, {0, 0}, {31, 23}}},
+      {"released at random, scale 2, an edge beyond the blocks", TRelease::Random, {2},
+       {{31, 23}}, 1},
+      {"released two frames late, scale 3, an edge, resized", TRelease::TwoLate, {3},
+       {{31, 23}, {31, 23}, {12, 30}, {12, 30}}, 2},
   };
   for (const TRun& run : runs) {
     TPaintingSide side;
@@ -283,6 +292,8 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
       }
       presenter.SetScale(run.scales[static_cast<std::size_t>(step) % run.scales.size()]);
       const int n = presenter.Scale();
+      const int buffer_width = width * n + run.edge;
+      const int buffer_height = height * n + run.edge;
       // Now and then the whole window presented again (a configure): all
       // flushed, only the damage painted.
       if (step % 13 == 5) presenter.PresentAll();
@@ -292,7 +303,7 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
         const int y = at(random);
         side.Damage(TRect{x, y, x + 1 + step % 7, y + 1 + step % 5});
       }
-      int id = pool.Pick(width * n, height * n);
+      int id = pool.Pick(buffer_width, buffer_height);
       for (const int dropped : pool.TakeDropped()) {
         ASSERT_EQ(std::count(held.begin(), held.end(), dropped), 0) << "a held buffer dropped";
         presenter.Drop(buffers.at(dropped).Row(0));
@@ -306,18 +317,18 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
         pool.Released(held.front());
         shown.erase(held.front());
         held.erase(held.begin());
-        id = pool.Pick(width * n, height * n);
+        id = pool.Pick(buffer_width, buffer_height);
         ASSERT_NE(id, TBufferPool::kNone) << run.name;
       }
       if (id == TBufferPool::kNew) {
-        id = pool.Add(width * n, height * n);
+        id = pool.Add(buffer_width, buffer_height);
         // Garbage in a new buffer: whatever is not copied in shows.
-        buffers[id] = TBitmap(width * n, height * n, 0xBADBAD);
+        buffers[id] = TBitmap(buffer_width, buffer_height, 0xBADBAD);
       }
       ASSERT_EQ(std::count(held.begin(), held.end(), id), 0)
           << run.name << ": step " << step << " writes a held buffer";
       TBitmap& buffer = buffers.at(id);
-      ASSERT_EQ(buffer.Width(), width * n);
+      ASSERT_EQ(buffer.Width(), buffer_width);
       const std::vector<TRect> damage = pool.Paint(id, presenter, buffer);
       for (const int h : held)
         ASSERT_EQ(buffers.at(h).Pixels(), shown.at(h).Pixels())
@@ -329,7 +340,8 @@ TEST(BufferPool, EveryBufferAttachedShowsTheWholePictureAndNoHeldOneIsWritten) {
       const TBitmap& picture = side.Picture();
       for (int y = 0; y < buffer.Height(); ++y)
         for (int x = 0; x < buffer.Width(); ++x)
-          ASSERT_EQ(buffer.At(x, y), picture.At(x / n, y / n))
+          ASSERT_EQ(buffer.At(x, y), x < width * n && y < height * n ? picture.At(x / n, y / n)
+                                                                     : ToPixel(clBtnFace))
               << run.name << ": frame at step " << step << ", buffer " << id << ", pixel " << x
               << "," << y;
       // The compositor gives buffers back.

@@ -95,6 +95,62 @@ class KWin:
         subprocess.run(["xdotool", "mousemove", "--sync", "1", "1"], env=self.xserver.env,
                        capture_output=True, timeout=20)
 
+    def set_output_scale(self, scale, timeout=10.0):
+        """KWin's output to another scale while it runs, as the desktop's
+        display settings do it: kde_output_management_v2 (KDE's
+        plasma-wayland-protocols, offered by KWin 5.27), on a connection of
+        its own. Its requests by number: kde_output_management_v2
+        create_configuration is 0, kde_output_configuration_v2 scale 4 and
+        apply 5, its events applied 0 and failed 1."""
+        def string(text):
+            data = text.encode() + b"\0"
+            return struct.pack("=I", len(data)) + data + b"\0" * (-len(data) % 4)
+
+        def message(object_id, opcode, payload=b""):
+            return struct.pack("=II", object_id, (8 + len(payload)) << 16 | opcode) + payload
+
+        registry, callback, device, management, configuration = 2, 3, 4, 5, 6
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.settimeout(timeout)
+            s.connect(os.path.join(self.runtime_dir, SOCKET))
+            # wl_display.get_registry, then wl_display.sync.
+            s.sendall(message(1, 1, struct.pack("=I", registry))
+                      + message(1, 0, struct.pack("=I", callback)))
+            globals_ = {}
+            data = b""
+
+            def until(sender, opcodes):
+                nonlocal data
+                while True:
+                    messages, data = split_messages(data)
+                    for object_id, opcode, args in messages:
+                        if object_id == registry and opcode == 0:  # wl_registry.global
+                            name, length = struct.unpack_from("=II", args)
+                            interface = args[8:8 + length - 1].decode()
+                            at = 8 + length + (-length % 4)
+                            globals_[interface] = (name, struct.unpack_from("=I", args, at)[0])
+                        elif object_id == sender and opcode in opcodes:
+                            return opcode
+                    chunk = s.recv(65536)
+                    if not chunk:
+                        raise RuntimeError("KWin closed the connection of the scale's change")
+                    data += chunk
+
+            until(callback, (0,))
+            for interface, new_id in (("kde_output_device_v2", device),
+                                      ("kde_output_management_v2", management)):
+                if interface not in globals_:
+                    raise RuntimeError(f"KWin offers no {interface}")
+                name, version = globals_[interface]
+                s.sendall(message(registry, 0, struct.pack("=I", name) + string(interface)
+                                  + struct.pack("=II", min(version, 2), new_id)))
+            s.sendall(message(management, 0, struct.pack("=I", configuration))
+                      + message(configuration, 4, struct.pack("=Ii", device, round(scale * 256)))
+                      + message(configuration, 5))
+            if until(configuration, (0, 1)) != 0:
+                raise RuntimeError(f"KWin refused the output scale {scale}")
+        self.scale = scale
+
     def _ready(self):
         if self.proc.poll() is not None:
             raise RuntimeError(f"KWin ended with {self.proc.returncode} ({self._log_tail()})")
@@ -138,17 +194,18 @@ def find_picture(screen, picture):
 
 class KWinWindow:
     """The program's window on KWin's output: its client area's top-left
-    device pixel on the screen, each client pixel a block of `scale` x
-    `scale` device pixels; handled with the X pointer of KWin's seat."""
+    device pixel on the screen, each client pixel a block of `block` x
+    `block` device pixels (N, the whole part of KWin's scale); handled with
+    the X pointer of KWin's seat."""
 
-    def __init__(self, kwin, origin, client_size):
+    def __init__(self, kwin, origin, block):
         self._kwin = kwin
         self.origin = origin
-        self.client_size = client_size
+        self.block = block
 
     def to_screen(self, x, y):
         """A client pixel as the device pixel at its block's top left."""
-        n = self._kwin.scale
+        n = self.block
         return (self.origin[0] + n * x, self.origin[1] + n * y)
 
     def xdotool(self, *commands):

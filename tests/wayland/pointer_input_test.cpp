@@ -126,5 +126,26 @@ TEST_F(PointerInputTest, EventsOnAnotherSurfaceSuchAsTheDecorationAreIgnored) {
   EXPECT_EQ(side.Take(), (Calls{"MouseMove 1,1", "MouseDown left 1,1"}));
 }
 
+TEST_F(PointerInputTest, AtAFractionalScaleADragIsInDevicePixelsOverN) {
+  // 1.5 (N = 1): the device pixel a logical position lies in, exactly:
+  // logical 67.33203125 is device 100.998, pixel 100.
+  pointer.SetScale(TExactScale::ForWaylandFraction(180), 1);
+  pointer.Enter(true, Fixed(67.33203125), Fixed(68));
+  pointer.Button(BTN_LEFT, true);
+  pointer.Motion(Fixed(-0.5), Fixed(0.6640625));  // device -0.75, 0.996: left of the window
+  pointer.Button(BTN_LEFT, false);
+  EXPECT_EQ(side.Take(), (Calls{"MouseMove 100,102", "MouseDown left 100,102", "MouseMove -1,0",
+                                "MouseUp left -1,0"}));
+  // 2.5 (N = 2): device 5 and 4 are client 2, 3 is 1, -1 is -1.
+  pointer.SetScale(TExactScale::ForWaylandFraction(300), 2);
+  pointer.Enter(true, Fixed(2), Fixed(1.6));
+  pointer.Motion(Fixed(-0.25), Fixed(1.99609375));  // device -0.625 and 4.990
+  EXPECT_EQ(side.Take(), (Calls{"MouseMove 2,1", "MouseMove -1,2"}));
+  // Back to a whole scale's units (the whole path's): client pixels.
+  pointer.SetScale(TExactScale{}, 1);
+  pointer.Motion(Fixed(2.5), Fixed(-0.5));
+  EXPECT_EQ(side.Take(), (Calls{"MouseMove 2,-1"}));
+}
+
 }  // namespace
 }  // namespace ondavel::wayland

@@ -96,6 +96,10 @@ std::vector<int> TBufferPool::TakeDropped() {
 std::vector<TRect> TBufferPool::Paint(int id, TPresenter& presenter, TBitmapView buffer) {
   const int n = presenter.Scale();
   const TLack& lack = Lacks(id);
+  // A new buffer whose device size is not a whole number of blocks (at a
+  // fractional scale) lacks the edge beyond the last block too, which only
+  // the whole window presented fills.
+  if (lack.Whole && (buffer.Width() % n != 0 || buffer.Height() % n != 0)) presenter.PresentAll();
   const TPresentation& shown = presenter.PresentInto(
       TWindowPixels{buffer.Row(0), buffer.Width(), buffer.Height(),
                     static_cast<std::ptrdiff_t>(buffer.Stride()) * 4, 4, true},

@@ -16,7 +16,10 @@
 // whole picture: no pixels of the form's own are touched (nor their memory
 // made), and nothing painted is copied. At other scales the form paints
 // into its own pixels, and the painted rectangles and what else the buffer
-// lacks are copied from them, each client pixel a block (presenter.h).
+// lacks are copied from them, each client pixel a block (presenter.h); a
+// buffer whose device size is not a whole number of blocks (at a fractional
+// scale) is presented whole when new, which paints the edge beyond the last
+// block in the face colour.
 #pragma once
 
 #include <vector>

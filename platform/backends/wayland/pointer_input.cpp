@@ -18,11 +18,21 @@ bool ButtonOf(std::uint32_t code, TMouseButton& button) {
   }
 }
 
+void TPointerInput::SetScale(const TExactScale& s, int block) {
+  scale_ = s;
+  block_ = block;
+}
+
+std::int64_t TPointerInput::ToClient(std::int32_t fixed) const {
+  if (scale_ == TExactScale{}) return FixedToClient(fixed);
+  return ClientPixel(DevicePositionFromWaylandFixed(fixed, scale_), block_);
+}
+
 void TPointerInput::Enter(bool own, std::int32_t x, std::int32_t y) {
   inside_ = own;
   if (!own) return;
-  x_ = FixedToClient(x);
-  y_ = FixedToClient(y);
+  x_ = ToClient(x);
+  y_ = ToClient(y);
   side_.MouseMove(x_, y_);
 }
 
@@ -38,8 +48,8 @@ void TPointerInput::Leave() {
 
 void TPointerInput::Motion(std::int32_t x, std::int32_t y) {
   if (!inside_) return;
-  x_ = FixedToClient(x);
-  y_ = FixedToClient(y);
+  x_ = ToClient(x);
+  y_ = ToClient(y);
   side_.MouseMove(x_, y_);
 }
 

@@ -6,7 +6,12 @@
 // scales (presenter.h; which buffer is free and what it lacks:
 // buffer_pool.h), one paint a frame (the compositor's frame callbacks), the
 // pointer of every seat (pointer_input.h) with its arrow (cursor.h), and
-// the scale of the outputs the window is on (output_scale.h). The loop
+// the scale: where the compositor offers wp_fractional_scale_manager_v1 and
+// wp_viewporter, its preferred fractional scale s (fractional_scale_state.h:
+// a buffer of the device size, the viewport's destination the logical size,
+// buffer scale 1, each client pixel an N x N block, N = floor(s)); else the
+// whole scale of the outputs the window is on (output_scale.h: buffer scale
+// N, a buffer N times the client size). The loop
 // sleeps on the display's file descriptor; until the first frame, for 5 s
 // at most (open_deadline.h).
 //
@@ -14,9 +19,11 @@
 // in platform/backend.h.
 #include "platform/backends/wayland/wayland_window.h"
 
+#include <fractional-scale-v1-client-protocol.h>
 #include <libdecor.h>
 #include <poll.h>
 #include <sys/un.h>
+#include <viewporter-client-protocol.h>
 #include <wayland-client.h>
 #include <xdg-shell-client-protocol.h>
 
@@ -120,7 +127,11 @@ TWaylandWindow::~TWaylandWindow() {
     if (decor_) libdecor_unref(decor_);
   }
   cursor_.reset();
+  if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
+  if (viewport_) wp_viewport_destroy(viewport_);
   if (surface_) wl_surface_destroy(surface_);
+  if (fractional_manager_) wp_fractional_scale_manager_v1_destroy(fractional_manager_);
+  if (viewporter_) wp_viewporter_destroy(viewporter_);
   seats_.clear();
   outputs_.clear();
   if (shm_) wl_shm_destroy(shm_);
@@ -193,6 +204,7 @@ TOpenResult TWaylandWindow::OpenConnected() {
   static const wl_surface_listener surface_listener{&SurfaceEnter, &SurfaceLeave};
   surface_ = wl_compositor_create_surface(compositor_);
   wl_surface_add_listener(surface_, &surface_listener, this);
+  StartFractionalScale();
 
   g_window = this;
   g_decor_error = [](TWaylandWindow* window, const char* message) {
@@ -322,7 +334,43 @@ void TWaylandWindow::Global(void* data, wl_registry* registry, std::uint32_t nam
     auto* output = static_cast<wl_output*>(wl_registry_bind(
         registry, name, &wl_output_interface, std::min(version, kOutputVersion)));
     self->AddOutput(output, name);
+  } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+    self->viewporter_name_ = name;
+  } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+    self->fractional_manager_name_ = name;
   }
+}
+
+void TWaylandWindow::StartFractionalScale() {
+  // Both or neither: without the viewport a buffer of the device size would
+  // be shown at s times the logical size; without the preferred scale there
+  // is no s. A compositor that announces them after the window opened is
+  // not followed: the window keeps the whole scale it opened with.
+  if (viewporter_name_ == 0 || fractional_manager_name_ == 0) return;
+  viewporter_ = static_cast<wp_viewporter*>(
+      wl_registry_bind(registry_, viewporter_name_, &wp_viewporter_interface, 1));
+  fractional_manager_ = static_cast<wp_fractional_scale_manager_v1*>(wl_registry_bind(
+      registry_, fractional_manager_name_, &wp_fractional_scale_manager_v1_interface, 1));
+  viewport_ = wp_viewporter_get_viewport(viewporter_, surface_);
+  fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(fractional_manager_, surface_);
+  static const wp_fractional_scale_v1_listener listener{&PreferredScale};
+  wp_fractional_scale_v1_add_listener(fractional_, &listener, this);
+  fractional_state_.emplace(TPixelSize{described_.ClientWidth, described_.ClientHeight});
+}
+
+void TWaylandWindow::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+  auto* self = static_cast<TWaylandWindow*>(data);
+  TFractionalScaleState& state = *self->fractional_state_;
+  const bool changed = state.PreferredScale(scale);
+  // Positions from now on are at the new s.
+  for (const auto& seat : self->seats_)
+    if (seat->Input) seat->Input->SetScale(state.Scale(), state.Block());
+  // Shown already: the logical size stays, the form's client area follows
+  // the device size (before the first configure, the opening size does).
+  if (!changed || !self->toplevel_.Shown()) return;
+  const TPixelSize form = state.Form();
+  if (self->toplevel_.Configure(TClientSize{form.Width, form.Height}, std::nullopt))
+    self->presenter_.PresentAll();
 }
 
 void TWaylandWindow::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
@@ -368,6 +416,8 @@ void TWaylandWindow::SeatCapabilities(void* data, wl_seat* seat, std::uint32_t c
   if (has_pointer && !entry->Pointer) {
     entry->Pointer = wl_seat_get_pointer(seat);
     entry->Input = std::make_unique<TPointerInput>(entry->Window->side_);
+    if (const auto& state = entry->Window->fractional_state_)
+      entry->Input->SetScale(state->Scale(), state->Block());
     wl_pointer_add_listener(entry->Pointer, &listener, entry);
   } else if (!has_pointer && entry->Pointer) {
     entry->Input->Leave();
@@ -443,8 +493,12 @@ void TWaylandWindow::PointerButton(void* data, wl_pointer*, std::uint32_t, std::
 }
 
 void TWaylandWindow::SetCursor(wl_pointer* pointer, std::uint32_t serial) {
-  if (!cursor_) cursor_ = std::make_unique<TCursor>(compositor_, compositor_version_, shm_);
-  cursor_->Set(pointer, serial, presenter_.Scale());
+  if (!cursor_)
+    cursor_ = std::make_unique<TCursor>(compositor_, compositor_version_, shm_,
+                                        fractional_state_ ? viewporter_ : nullptr);
+  cursor_->Set(pointer, serial,
+               fractional_state_ ? fractional_state_->Scale()
+                                 : TExactScale::ForWhole(presenter_.Scale()));
 }
 
 void TWaylandWindow::AddOutput(wl_output* output, std::uint32_t name) {
@@ -498,8 +552,19 @@ void TWaylandWindow::Configure(libdecor_frame* frame, libdecor_configuration* co
   libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
   if (libdecor_configuration_get_window_state(configuration, &state))
     active = (state & LIBDECOR_WINDOW_STATE_ACTIVE) != 0;
+  // At a fractional scale the configured size is the logical one; the
+  // form's client area is its device size over N.
+  TFractionalScaleState* fractional =
+      self->fractional_state_ ? &*self->fractional_state_ : nullptr;
+  if (fractional) {
+    fractional->Configure(size ? size->Width : 0, size ? size->Height : 0);
+    const TPixelSize form = fractional->Form();
+    size = TClientSize{form.Width, form.Height};
+  }
   if (self->toplevel_.Configure(size, active)) self->presenter_.PresentAll();
-  const TClientSize now = self->toplevel_.Size();
+  const TClientSize now =
+      fractional ? TClientSize{fractional->Logical().Width, fractional->Logical().Height}
+                 : self->toplevel_.Size();
   libdecor_state* committed = libdecor_state_new(now.Width, now.Height);
   libdecor_frame_commit(frame, committed, configuration);
   libdecor_state_free(committed);
@@ -543,6 +608,10 @@ void TWaylandWindow::DamageAttached() {
 }
 
 void TWaylandWindow::FollowScale() {
+  if (fractional_state_) {
+    presenter_.SetScale(fractional_state_->Block());
+    return;
+  }
   // A compositor without wl_surface.set_buffer_scale takes every buffer at
   // scale 1.
   if (compositor_version_ < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
@@ -553,11 +622,17 @@ void TWaylandWindow::FollowScale() {
   presenter_.SetScale(FittingBufferScale(scales_.Scale(), size.Width, size.Height));
 }
 
-bool TWaylandWindow::WaitsForCompositor() {
-  if (frame_callback_) return true;
+TPixelSize TWaylandWindow::BufferSize() const {
+  if (fractional_state_) return fractional_state_->Device();
   const int n = presenter_.Scale();
   const TClientSize size = toplevel_.Size();
-  const bool none = pool_.Pick(size.Width * n, size.Height * n) == TBufferPool::kNone;
+  return TPixelSize{size.Width * n, size.Height * n};
+}
+
+bool TWaylandWindow::WaitsForCompositor() {
+  if (frame_callback_) return true;
+  const TPixelSize size = BufferSize();
+  const bool none = pool_.Pick(size.Width, size.Height) == TBufferPool::kNone;
   DestroyDropped();
   return none;
 }
@@ -594,9 +669,9 @@ void TWaylandWindow::DestroyDropped() {
 void TWaylandWindow::Present() {
   if (!toplevel_.Shown() || frame_callback_ || !presenter_.Busy()) return;
   const int n = presenter_.Scale();
-  const TClientSize size = toplevel_.Size();
-  const int width = size.Width * n;
-  const int height = size.Height * n;
+  const TPixelSize size = BufferSize();
+  const int width = size.Width;
+  const int height = size.Height;
   int id = pool_.Pick(width, height);
   DestroyDropped();
   if (id == TBufferPool::kNone) return;
@@ -633,7 +708,15 @@ void TWaylandWindow::Present() {
                         static_cast<std::int32_t>((r.Height() + n - 1) / n));
     }
   }
-  if (buffer_scale_ != n && compositor_version_ >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+  if (fractional_state_) {
+    // Buffer scale 1, the device size shown at the logical size: 1:1.
+    const TPixelSize logical = fractional_state_->Logical();
+    if (destination_ != logical) {
+      wp_viewport_set_destination(viewport_, logical.Width, logical.Height);
+      destination_ = logical;
+    }
+  } else if (buffer_scale_ != n &&
+             compositor_version_ >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
     wl_surface_set_buffer_scale(surface_, n);
     buffer_scale_ = n;
   }

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/backends/wayland/buffer_pool.h"
 #include "platform/backends/wayland/cursor.h"
+#include "platform/backends/wayland/fractional_scale_state.h"
 #include "platform/backends/wayland/open_deadline.h"
 #include "platform/backends/wayland/output_scale.h"
 #include "platform/backends/wayland/pointer_input.h"
@@ -30,6 +32,10 @@ struct wl_registry;
 struct wl_seat;
 struct wl_shm;
 struct wl_surface;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
+struct wp_viewporter;
 
 namespace ondavel::wayland {
 
@@ -99,6 +105,8 @@ class TWaylandWindow {
   static void OutputScale(void* data, wl_output* output, std::int32_t factor);
   static void SurfaceEnter(void* data, wl_surface* surface, wl_output* output);
   static void SurfaceLeave(void* data, wl_surface* surface, wl_output* output);
+  static void PreferredScale(void* data, wp_fractional_scale_v1* fractional,
+                             std::uint32_t scale);
   static void BufferRelease(void* data, wl_buffer* buffer);
   static void FrameDone(void* data, wl_callback* callback, std::uint32_t time);
   static void Configure(libdecor_frame* frame, libdecor_configuration* configuration,
@@ -115,6 +123,13 @@ class TWaylandWindow {
   void AddSeat(wl_seat* seat, std::uint32_t name);
   void AddOutput(wl_output* output, std::uint32_t name);
   TOutput* FindOutput(wl_output* output);
+  // Where the compositor offers both wp_fractional_scale_manager_v1 and
+  // wp_viewporter: binds them, and gives the surface its viewport and its
+  // fractional scale.
+  void StartFractionalScale();
+  // The buffer's size in device pixels: the fractional state's device size,
+  // else the client size times the whole scale.
+  TPixelSize BufferSize() const;
   void SetCursor(wl_pointer* pointer, std::uint32_t serial);
   // Sets the cursors awaited since an entry before the first frame showed.
   void SetAwaitedCursors();
@@ -150,6 +165,17 @@ class TWaylandWindow {
   std::uint32_t compositor_version_ = 0;
   wl_shm* shm_ = nullptr;
   bool has_wm_base_ = false;
+  // The fractional scale's globals as announced (0: not offered), bound
+  // only where both are.
+  std::uint32_t viewporter_name_ = 0;
+  std::uint32_t fractional_manager_name_ = 0;
+  wp_viewporter* viewporter_ = nullptr;
+  wp_fractional_scale_manager_v1* fractional_manager_ = nullptr;
+  wp_viewport* viewport_ = nullptr;
+  wp_fractional_scale_v1* fractional_ = nullptr;
+  // Set where the window follows a fractional scale: its sizes and s.
+  std::optional<TFractionalScaleState> fractional_state_;
+  TPixelSize destination_;  // the viewport's, as last committed
   std::vector<std::unique_ptr<TSeat>> seats_;
   std::vector<std::unique_ptr<TOutput>> outputs_;
   wl_surface* surface_ = nullptr;
