@@ -160,6 +160,7 @@ class TWindow {
                          dpi_.Frame(dpi), TPoint{placed_at.left, placed_at.top}));
     RECT client{};
     GetClientRect(window_, &client);
+    client_ = TPixelSize{client.right, client.bottom};
     MakeDib(client.right, client.bottom);
     // The first resize and activation reach the form before it is shown,
     // whether or not the window system activates the new window.
@@ -272,6 +273,7 @@ class TWindow {
   // A resize by the user, maximising or snapping keeps N: the form's client
   // area is the new device size over N, the rest of a block the edge.
   void Resize(int width, int height) {
+    client_ = TPixelSize{width, height};
     MakeDib(width, height);
     side_.SetClientSize(presenter_.ClientSize(width), presenter_.ClientSize(height));
     presenter_.SetPixels(DibPixels());
@@ -284,14 +286,14 @@ class TWindow {
   // be dragging the window). Windows' own suggestion keeps the logical size
   // too, but from the old DPI, not from the s the window was shown at.
   void DpiChanged(unsigned dpi, const RECT& suggested) {
-    RECT client{};
-    GetClientRect(window_, &client);
-    Place(PlaceMovedWindow(presenter_.ExactScale(), TExactScale::ForDpi(dpi), Design(),
-                           TPixelSize{client.right, client.bottom},
+    Place(PlaceMovedWindow(presenter_.ExactScale(), TExactScale::ForDpi(dpi), Design(), client_,
                            WorkArea(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST)),
                            dpi_.Frame(dpi), TPoint{suggested.left, suggested.top}));
     // WM_SIZE came already where the size changed; the new N needs the
-    // form's size and pixels handed over again in any case.
+    // form's size and pixels handed over again in any case. A minimised
+    // window has no client area: its restoring WM_SIZE hands them over.
+    if (IsIconic(window_)) return;
+    RECT client{};
     GetClientRect(window_, &client);
     Resize(client.right, client.bottom);
   }
@@ -422,6 +424,9 @@ class TWindow {
   HBITMAP dib_ = nullptr;
   HGDIOBJ previous_bitmap_ = nullptr;
   TPixel* bits_ = nullptr;
+  // The client area the form was last shown in, in device pixels (kept
+  // while the window is minimised).
+  TPixelSize client_;
   int dib_width_ = 0;   // the client area, in device pixels
   int dib_height_ = 0;
   int dib_stride_ = 0;  // the DIB section's own size
