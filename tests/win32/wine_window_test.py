@@ -141,7 +141,8 @@ def opened_size(window, case, label):
             return (width, height) == case.device
         return 837 < width < 1116 and 945 < height < 1260
     if not wait_until(right_size, WINDOW_TIMEOUT):
-        wanted = "x".join(map(str, case.device)) if case.device else "between 1.5 and 2 times"
+        wanted = ("x".join(map(str, case.device)) if case.device
+                  else "between 837x945 and 1116x1260")
         raise AssertionError(f"{label} the window opened at {window.geometry()}, not {wanted}")
     return window.geometry()
 
@@ -248,15 +249,18 @@ def launched_maximised(args, out_dir, workdir, prefix):
         shown = {}
 
         def shows_form():
-            client = shown["client"] = wine_client_area(xserver, window.geometry())
+            geometry = window.geometry()
+            client = shown["client"] = wine_client_area(xserver, geometry)
+            # Still black before the first paint: not yet the form's.
+            if geometry.height - client.height > MAXIMISED_ROWS_LEFT_TO_WINE:
+                return False
             if client.size not in pictures:
                 pictures[client.size] = renderer.render(client.size, [])
             return checker.settles_on(client, pictures[client.size], timeout=0.001)[1]
 
         wait_until(shows_form, WINDOW_TIMEOUT, interval=0.05)
         client, geometry = shown["client"], window.geometry()
-        left_to_wine = geometry.height - client.height
-        if left_to_wine > MAXIMISED_ROWS_LEFT_TO_WINE:
+        if geometry.height - client.height > MAXIMISED_ROWS_LEFT_TO_WINE:
             raise AssertionError(f"{label} the window {geometry} shows a client area of only "
                                  f"{client}")
         checker.check(f"{label} first frame", client, pictures[client.size], [])
