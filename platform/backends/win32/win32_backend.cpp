@@ -139,9 +139,13 @@ class TWindow {
       return false;
     }
     memory_dc_ = CreateCompatibleDC(nullptr);
+    // Where Windows places a new window, at the design size until its DPI
+    // is known: a window of the default size, most of the screen, costs
+    // wine a surface of that size before the first frame (at 150 % on
+    // 2560 x 1600, 6 MB more at the peak than the window it becomes).
     window_ = CreateWindowExW(kExStyle, kClassName, Widen(described_.Caption).c_str(), kStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                              nullptr, nullptr, instance_, this);
+                              CW_USEDEFAULT, CW_USEDEFAULT, described_.ClientWidth,
+                              described_.ClientHeight, nullptr, nullptr, instance_, this);
     if (!window_ || !memory_dc_) {
       ShowError(L"cannot create the window");
       return false;
