@@ -62,8 +62,14 @@
 //  7  the output's whole scale: SDL enlarges the surface in whole blocks.
 //     SDL shows its Wayland window only when SDL_VIDEODRIVER names wayland;
 //     otherwise a Wayland desktop gets the native window.
-//  8  the window's DPI, lowered to fit the monitor's work area, on opening
-//     and on WM_DPICHANGED (desktop_scale.h, presenter.h).
+//  8  s = the window's DPI / 96 (120 dpi, 125 %: 5/4), lowered in steps of
+//     1/96 until the window and its frame at the monitor's DPI fit the
+//     monitor's work area; the window opens at its design size times s in
+//     device pixels (700 x 790 at 125 %), each client pixel an N x N block,
+//     N = floor(s), the form's client area the device size over N. A resize
+//     or maximise keeps N; on WM_DPICHANGED the window keeps its logical
+//     size at the new monitor's fitted s, where Windows suggests
+//     (desktop_scale.h, presenter.h).
 //  9  N = floor(devicePixelRatio), as on the desktop (desktop_scale.h's
 //     BlockForPixelRatio); the client area is the page's own size.
 //  10 the form paints into the window's own pixels at scale 1 where they are

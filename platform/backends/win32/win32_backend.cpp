@@ -1,9 +1,11 @@
 // The Windows backend (win32_backend.h): a native window through the Win32
-// API and GDI only, drawn from a 32-bit top-down DIB section (the form's
-// framebuffer at scale 1) in WM_PAINT, for the damaged rectangles only;
-// every message waiting is handled before the form paints, so a burst of
-// moves is painted once. What it does and does not do: the column "Win32"
-// of the feature matrix in platform/backend.h.
+// API and GDI only, drawn from a 32-bit top-down DIB section of the client
+// area's device pixels (the form's framebuffer where N = 1) in WM_PAINT, for
+// the damaged rectangles only; every message waiting is handled before the
+// form paints, so a burst of moves is painted once. The scale is the
+// desktop's rule (desktop_scale.h): s = the window's DPI / 96, N = floor(s).
+// What it does and does not do: the column "Win32" of the feature matrix in
+// platform/backend.h.
 #include "platform/backends/win32/win32_backend.h"
 
 #ifndef NOMINMAX
@@ -54,7 +56,7 @@ void ShowError(const std::wstring& what) {
 }
 
 // The DPI functions of Windows 10, looked up at run time so that the
-// program still starts (at scale 1) where they are missing.
+// program still starts (at s = 1) where they are missing.
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
 
@@ -137,25 +139,32 @@ class TWindow {
       return false;
     }
     memory_dc_ = CreateCompatibleDC(nullptr);
+    // Where Windows places a new window, at the design size until its DPI
+    // is known: a window of the default size, most of the screen, costs
+    // wine a surface of that size before the first frame (at 150 % on
+    // 2560 x 1600, 6 MB more at the peak than the window it becomes).
     window_ = CreateWindowExW(kExStyle, kClassName, Widen(described_.Caption).c_str(), kStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                              nullptr, nullptr, instance_, this);
+                              CW_USEDEFAULT, CW_USEDEFAULT, described_.ClientWidth,
+                              described_.ClientHeight, nullptr, nullptr, instance_, this);
     if (!window_ || !memory_dc_) {
       ShowError(L"cannot create the window");
       return false;
     }
     // Sized once the window exists: its DPI and its work area are those of
-    // the monitor it is on. Windows does not shrink a window to the work
-    // area: the scale is lowered until it fits, and the window moved to lie
-    // inside it.
+    // the monitor it is on. s = DPI / 96, exactly; the window opens at its
+    // design size times s in device pixels, each client pixel an N x N
+    // block, N = floor(s). Windows does not shrink a window to the work
+    // area: s is lowered until the window and its frame at the monitor's
+    // DPI fit, and the window moved to lie inside it.
     const unsigned dpi = dpi_.WindowDpi(window_);
     RECT placed_at{};
     GetWindowRect(window_, &placed_at);
-    Place(PlaceNewWindow(ScaleForDpi(dpi), described_.ClientWidth, described_.ClientHeight,
+    Place(PlaceNewWindow(TExactScale::ForDpi(dpi), Design(),
                          WorkArea(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)),
                          dpi_.Frame(dpi), TPoint{placed_at.left, placed_at.top}));
     RECT client{};
     GetClientRect(window_, &client);
+    client_ = TPixelSize{client.right, client.bottom};
     MakeDib(client.right, client.bottom);
     // The first resize and activation reach the form before it is shown,
     // whether or not the window system activates the new window.
@@ -265,26 +274,37 @@ class TWindow {
     if (ButtonsDown(wp).Empty() && GetCapture() == window_) ReleaseCapture();
   }
 
+  // A resize by the user, maximising or snapping keeps N: the form's client
+  // area is the new device size over N, the rest of a block the edge.
   void Resize(int width, int height) {
+    client_ = TPixelSize{width, height};
     MakeDib(width, height);
     side_.SetClientSize(presenter_.ClientSize(width), presenter_.ClientSize(height));
     presenter_.SetPixels(DibPixels());
   }
 
-  // On a monitor of another DPI: the same rule with that monitor's DPI,
-  // work area and frame, the client size kept in client pixels, at the
-  // position Windows suggests (the user may be dragging the window).
+  // On a monitor of another DPI: the window keeps its logical size (its
+  // device client area over the s it was shown at, which the fit may have
+  // lowered), at the new DPI's s fitted to that monitor's work area with
+  // its frame there, at the top-left corner Windows suggests (the user may
+  // be dragging the window). Windows' own suggestion keeps the logical size
+  // too, but from the old DPI, not from the s the window was shown at.
   void DpiChanged(unsigned dpi, const RECT& suggested) {
-    const TConstBitmapView client_area = side_.Framebuffer();
-    Place(PlaceWindow(ScaleForDpi(dpi), client_area.Width(), client_area.Height(),
-                      WorkArea(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST)),
-                      dpi_.Frame(dpi), TPoint{suggested.left, suggested.top}));
+    Place(PlaceMovedWindow(presenter_.ExactScale(), TExactScale::ForDpi(dpi), Design(), client_,
+                           WorkArea(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST)),
+                           dpi_.Frame(dpi), TPoint{suggested.left, suggested.top}));
+    // WM_SIZE came already where the size changed; the new N needs the
+    // form's size and pixels handed over again in any case. A minimised
+    // window has no client area: its restoring WM_SIZE hands them over.
+    if (IsIconic(window_)) return;
     RECT client{};
     GetClientRect(window_, &client);
     Resize(client.right, client.bottom);
   }
 
-  void Place(const TWindowPlacement& placed) {
+  // The presenter's s first: the WM_SIZE that SetWindowPos sends gives the
+  // form the device size over the new N.
+  void Place(const TScaledPlacement& placed) {
     presenter_.SetScale(placed.Scale);
     const TRect& r = placed.Outer;
     SetWindowPos(window_, nullptr, static_cast<int>(r.Left), static_cast<int>(r.Top),
@@ -292,7 +312,12 @@ class TWindow {
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  // The window's own copy of its client area, in window pixels: the top-left
+  // The client area the form is designed for, in logical pixels.
+  TPixelSize Design() const {
+    return TPixelSize{described_.ClientWidth, described_.ClientHeight};
+  }
+
+  // The window's own copy of its client area, in device pixels: the top-left
   // corner of a DIB section as wide and as high as the client area has been
   // since the last one was made, so that a live resize makes no new one
   // while the window does not grow past it.
@@ -336,8 +361,8 @@ class TWindow {
     dib_width_ = dib_height_ = dib_stride_ = dib_rows_ = 0;
   }
 
-  // A 32-bit DIB pixel is 0x00RRGGBB, as the form's: at scale 1 the form
-  // paints straight into it.
+  // A 32-bit DIB pixel is 0x00RRGGBB, as the form's: at N = 1 (s below 2)
+  // the form paints straight into it.
   TWindowPixels DibPixels() const {
     if (!bits_) return {};
     const auto pixel_bytes = static_cast<int>(sizeof(TPixel));
@@ -403,7 +428,10 @@ class TWindow {
   HBITMAP dib_ = nullptr;
   HGDIOBJ previous_bitmap_ = nullptr;
   TPixel* bits_ = nullptr;
-  int dib_width_ = 0;   // the client area, in window pixels
+  // The client area the form was last shown in, in device pixels (kept
+  // while the window is minimised).
+  TPixelSize client_;
+  int dib_width_ = 0;   // the client area, in device pixels
   int dib_height_ = 0;
   int dib_stride_ = 0;  // the DIB section's own size
   int dib_rows_ = 0;
