@@ -72,9 +72,10 @@
 //     (desktop_scale.h, presenter.h).
 //  9  N = floor(devicePixelRatio), as on the desktop (desktop_scale.h's
 //     BlockForPixelRatio); the client area is the page's own size.
-//  10 the form paints into the window's own pixels at scale 1 where they are
-//     laid out as its own (X11's surface, the DIB section; on Wayland SDL's
-//     texture); otherwise the presenter copies them.
+//  10 the form paints into the window's own pixels at N = 1 (every scale
+//     below 2) where they are laid out as its own (X11's surface, the DIB
+//     section; on Wayland SDL's texture); otherwise the presenter copies
+//     them.
 //  11 a page cannot block: the browser calls Step once a frame.
 //  12 the show state it was launched with (STARTUPINFO): normal, maximised
 //     or minimised, the client size kept.

@@ -1,11 +1,14 @@
-// The desktop scale rule, once for every desktop backend (X11 through SDL,
-// Win32): the whole scale N at which a window is shown, each client pixel an
-// N x N block of screen pixels. N is what the desktop's density asks for,
-// lowered until the whole window, frame included, fits the work area of the
-// monitor it is on, and never below 1; a scale the user chose is kept as
-// given, and the window only moved until its title bar is in the work area.
-// Below it, the fractional rule that is to replace it (s as an exact
-// fraction, N = floor(s)); no window uses that one yet.
+// The desktop scale rule, once for every window the program sizes (X11
+// through SDL, Win32, the native Wayland window) and the page's block: the
+// desktop's scale s as an exact fraction of at least 1, each client pixel an
+// N x N block of device pixels with N = floor(s), and a window of its design
+// size in logical pixels times s in device pixels, shown 1:1. On X11 and
+// Windows s is lowered in steps of 1/96 until the whole window, frame
+// included, fits the work area of the monitor it is on, never below 1; a
+// scale the user chose (GDK_SCALE) is kept as given, and the window only
+// moved until its title bar is in the work area. Pure arithmetic on whole
+// numbers: "whole" and every rounding are decided exactly, never in floating
+// point. The presenter (presenter.h) shows the form at N.
 #pragma once
 
 #include "platform/geometry.h"
@@ -18,20 +21,7 @@ namespace ondavel {
 // to show it so large, and the window system would refuse the size.
 inline constexpr int kLargestDesktopScale = 16;
 
-// The scale a density asks for: dots per inch / 96, halves rounded up (144
-// dpi, a desktop at 150 %, asks for 2), at most kLargestDesktopScale. A
-// density that is not a positive number asks for 1.
-int ScaleForDpi(double dpi);
-
-// The X11 desktop's own choice: GDK_SCALE if it is a whole number of at least
-// 1 (digits only, as GTK reads it, at most kLargestDesktopScale), else the X
-// resource Xft.dpi through ScaleForDpi, else 1. Either is passed as the text
-// the desktop holds, or nullptr where it is not set; a value that says
-// nothing usable is passed over for the next. `chosen` (if given) is set when
-// GDK_SCALE decided: the user's explicit scale, which is kept as given.
-int DesktopScale(const char* gdk_scale, const char* xft_dpi, bool* chosen = nullptr);
-
-// The frame the window system draws around a client area, in screen pixels.
+// The frame the window system draws around a client area, in device pixels.
 struct TFrameExtents {
   int Left = 0;
   int Top = 0;
@@ -39,58 +29,11 @@ struct TFrameExtents {
   int Bottom = 0;
 };
 
-// The frame assumed where the window manager does not say what its frame
-// will be: 4 pixels at the sides and bottom and 32 at the top (a title bar),
-// each times the scale the density asks for.
-TFrameExtents AssumedFrame(int wanted_scale);
-
-// The largest whole scale, at most `wanted` and at least 1, at which a client
-// area of client_width x client_height client pixels, each an N x N block,
-// fits with its frame inside the work area (the monitor less its task bars
-// and docks). Where even 1 does not fit, 1: the window is then larger than
-// the screen, as any program larger than its screen.
-int FittingScale(int wanted, int client_width, int client_height, const TRect& work_area,
-                 const TFrameExtents& frame);
-
-// A window placed by the rule: its scale and its outer rectangle (frame
-// included), in screen pixels.
-struct TWindowPlacement {
-  int Scale = 1;
-  TRect Outer;
-};
-
-// The window at the scale FittingScale gives, its outer top-left corner at
-// `top_left`.
-TWindowPlacement PlaceWindow(int wanted, int client_width, int client_height,
-                             const TRect& work_area, const TFrameExtents& frame, TPoint top_left);
-
-// A new window: placed by the rule, then moved as little as it takes to lie
-// inside the work area (KeepInside), so that it opens whole and on the screen.
-TWindowPlacement PlaceNewWindow(int wanted, int client_width, int client_height,
-                                const TRect& work_area, const TFrameExtents& frame,
-                                TPoint top_left);
-
-// A new window at the scale the user chose (GDK_SCALE), kept as given even
-// where the window is larger than the work area: its outer rectangle at
-// exactly that scale, its top-left corner at `top_left`, then moved as little
-// as it takes to lie inside the work area (KeepInside). It is never shrunk;
-// a window too large for the work area keeps its title bar inside, where the
-// user can still take hold of it.
-TWindowPlacement PlaceKeptWindow(int scale, int client_width, int client_height,
-                                 const TRect& work_area, const TFrameExtents& frame,
-                                 TPoint top_left);
-
 // `outer` moved as little as it takes to lie inside the work area; a window
 // larger than the work area keeps its top-left corner (and with it the title
 // bar) inside.
 TRect KeepInside(const TRect& outer, const TRect& work_area);
 
-
-// The fractional rule (what follows): the desktop's scale s as an exact
-// fraction of at least 1, each client pixel an N x N block of device pixels
-// with N = floor(s), and a window of its design size in logical pixels times
-// s in device pixels, shown 1:1. Pure arithmetic on whole numbers: "whole"
-// and every rounding are decided exactly, never in floating point.
 
 // A size in pixels, logical or device as the name that holds it says.
 struct TPixelSize {
@@ -197,7 +140,7 @@ std::int64_t ClientPixel(std::int64_t device, int block);
 // lies in at s: floor(fixed x Numerator / (256 x Denominator)), exactly.
 std::int64_t DevicePositionFromWaylandFixed(std::int32_t fixed, const TExactScale& s);
 
-// Where a window the fractional rule sizes is placed: its scale s after
+// Where a window the rule sizes is placed: its scale s after
 // the fit (N its Block()), its size, and its outer rectangle (frame
 // included), in device pixels.
 struct TScaledPlacement {

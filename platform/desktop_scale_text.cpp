@@ -36,13 +36,6 @@ double DpiFromText(const char* text) {
 
 }  // namespace
 
-int DesktopScale(const char* gdk_scale, const char* xft_dpi, bool* chosen) {
-  const int explicit_scale = WholeScale(gdk_scale);
-  if (chosen) *chosen = explicit_scale >= 1;
-  if (explicit_scale >= 1) return explicit_scale;
-  return ScaleForDpi(DpiFromText(xft_dpi));
-}
-
 TExactScale DesktopExactScale(const char* gdk_scale, const char* xft_dpi, bool* chosen) {
   const int explicit_scale = WholeScale(gdk_scale);
   if (chosen) *chosen = explicit_scale >= 1;
