@@ -63,6 +63,7 @@ TEST(FractionalScaleState, ANewScaleWhileShownKeepsTheLogicalSize) {
   TFractionalScaleState state(kDesign);
   state.PreferredScale(150);
   state.Configure(0, 0);
+  state.Shown();  // its first buffer
   ASSERT_EQ(state.Logical(), (TPixelSize{560, 632}));
   // To an output at 2: the same logical size, not the design's at 2.
   EXPECT_TRUE(state.PreferredScale(240));
@@ -75,6 +76,35 @@ TEST(FractionalScaleState, ANewScaleWhileShownKeepsTheLogicalSize) {
   EXPECT_TRUE(state.PreferredScale(210));
   EXPECT_EQ(state.Form(), (TPixelSize{980, 1106}));
   EXPECT_EQ(state.Block(), 1);
+}
+
+// The protocol leaves the order to the compositor: a preferred scale after
+// a first configure of 0 x 0, but before the first buffer, still gives the
+// opening size at that scale (560 x 632 at 1.25, shown 1:1 as 700 x 790),
+// not the design's 558 x 630 made 697.5 x 787.5 and resampled.
+TEST(FractionalScaleState, AScaleAfterAnEmptyConfigureStillOpensAtTheRightSize) {
+  const struct {
+    std::uint32_t scale;
+    TPixelSize logical;
+    TPixelSize device;
+  } cases[] = {
+      {150, {560, 632}, {700, 790}},
+      {180, {558, 630}, {837, 945}},
+      {210, {560, 632}, {980, 1106}},
+  };
+  for (const auto& c : cases) {
+    TFractionalScaleState state(kDesign);
+    state.Configure(0, 0);
+    EXPECT_TRUE(state.PreferredScale(c.scale)) << c.scale;
+    EXPECT_EQ(state.Logical(), c.logical) << c.scale;
+    EXPECT_EQ(state.Device(), c.device) << c.scale;
+  }
+  // Once a configure has given a size, a new scale keeps it.
+  TFractionalScaleState state(kDesign);
+  state.Configure(600, 0);
+  state.PreferredScale(150);
+  EXPECT_EQ(state.Logical(), (TPixelSize{600, 630}));
+  EXPECT_EQ(state.Device(), (TPixelSize{750, 788}));  // 787.5, half away from zero
 }
 
 TEST(FractionalScaleState, TheFormsSidesStayWithinTheLargestSide) {

@@ -13,7 +13,7 @@ bool TFractionalScaleState::PreferredScale(std::uint32_t numerator_over_120) {
   const TPixelSize form = Form();
   const int block = Block();
   scale_ = TExactScale::ForWaylandFraction(numerator_over_120);
-  if (!configured_) logical_ = ScaledWindowSize(design_, scale_).Logical;
+  if (!sized_) logical_ = ScaledWindowSize(design_, scale_).Logical;
   // The form's sides stay within kLargestSide at the new N too.
   logical_.Width = std::min(logical_.Width, LongestLogical());
   logical_.Height = std::min(logical_.Height, LongestLogical());
@@ -21,7 +21,7 @@ bool TFractionalScaleState::PreferredScale(std::uint32_t numerator_over_120) {
 }
 
 void TFractionalScaleState::Configure(std::int32_t width, std::int32_t height) {
-  configured_ = true;
+  if (width > 0 || height > 0) sized_ = true;
   if (width > 0) logical_.Width = width;
   if (height > 0) logical_.Height = height;
   logical_.Width = std::clamp(logical_.Width, 1, LongestLogical());

@@ -5,14 +5,15 @@
 // the block N = floor(s) and the form's client area, the device size over
 // N (the rule of platform/desktop_scale.h).
 //
-// Until the first configure the window opens at its design size times s
-// (ScaledWindowSize), taken afresh at each preferred scale: compositors
-// send one before they know the output (120), then the output's. A
-// configure's logical size, where it gives one (0 leaves that side to the
-// window), is the window's from then on, each side kept to what the form's
-// pixels may be (kLargestSide client pixels); a later preferred scale (the
-// window moved to another output) keeps the logical size, and the device
-// size follows s.
+// Until the window has a size (a configure that gives one, or its first
+// buffer shown) it opens at its design size times s (ScaledWindowSize),
+// taken afresh at each preferred scale: compositors send one before they
+// know the output (120), then the output's, before or after a first
+// configure of 0 x 0. A configure's logical size, where it gives one (0
+// leaves that side to the window), is the window's from then on, each side
+// kept to what the form's pixels may be (kLargestSide client pixels); a
+// later preferred scale (the window moved to another output) keeps the
+// logical size, and the device size follows s.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ class TFractionalScaleState {
   bool PreferredScale(std::uint32_t numerator_over_120);
   // A configure's logical size, 0 where it leaves the side to the window.
   void Configure(std::int32_t width, std::int32_t height);
+  // A buffer was shown at the logical size: it is the window's from now on.
+  void Shown() { sized_ = true; }
 
   const TExactScale& Scale() const { return scale_; }
   int Block() const { return scale_.Block(); }
@@ -44,7 +47,7 @@ class TFractionalScaleState {
   TPixelSize design_;
   TExactScale scale_;
   TPixelSize logical_;
-  bool configured_ = false;
+  bool sized_ = false;  // the logical size is no longer the opening one
 };
 
 }  // namespace ondavel::wayland

@@ -361,10 +361,16 @@ void TWaylandWindow::StartFractionalScale() {
 void TWaylandWindow::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
   auto* self = static_cast<TWaylandWindow*>(data);
   TFractionalScaleState& state = *self->fractional_state_;
+  const TExactScale before = state.Scale();
   const bool changed = state.PreferredScale(scale);
-  // Positions from now on are at the new s.
-  for (const auto& seat : self->seats_)
+  // Positions from now on are at the new s, and an arrow over the window
+  // is loaded and shown at it (one still awaited is set at it anyway).
+  for (const auto& seat : self->seats_) {
     if (seat->Input) seat->Input->SetScale(state.Scale(), state.Block());
+    if (state.Scale() != before && seat->Inside && seat->Pointer && !seat->CursorAwaited &&
+        self->first_frame_shown_)
+      self->SetCursor(seat->Pointer, seat->EnterSerial);
+  }
   // Shown already: the logical size stays, the form's client area follows
   // the device size (before the first configure, the opening size does).
   if (!changed || !self->toplevel_.Shown()) return;
@@ -431,6 +437,7 @@ void TWaylandWindow::TSeat::DropPointer() {
     ReleaseOrDestroy(Pointer, WL_POINTER_RELEASE_SINCE_VERSION, &wl_pointer_release,
                      &wl_pointer_destroy);
   Pointer = nullptr;
+  Inside = false;
   Input.reset();
 }
 
@@ -450,6 +457,8 @@ void TWaylandWindow::PointerEnter(void* data, wl_pointer* pointer, std::uint32_t
   const bool own = surface && surface == seat->Window->surface_;
   seat->Input->Enter(own, x, y);
   seat->CursorAwaited = false;
+  seat->Inside = own;
+  seat->EnterSerial = serial;
   if (!own) return;
   // Loading the cursor theme reads every cursor it has (tens of
   // milliseconds): not while the compositor is showing the first frame.
@@ -457,13 +466,13 @@ void TWaylandWindow::PointerEnter(void* data, wl_pointer* pointer, std::uint32_t
     seat->Window->SetCursor(pointer, serial);
   } else {
     seat->CursorAwaited = true;
-    seat->EnterSerial = serial;
   }
 }
 
 void TWaylandWindow::PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
   auto* seat = static_cast<TSeat*>(data);
   seat->CursorAwaited = false;
+  seat->Inside = false;
   seat->Input->Leave();
 }
 
@@ -715,6 +724,7 @@ void TWaylandWindow::Present() {
       wp_viewport_set_destination(viewport_, logical.Width, logical.Height);
       destination_ = logical;
     }
+    fractional_state_->Shown();
   } else if (buffer_scale_ != n &&
              compositor_version_ >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
     wl_surface_set_buffer_scale(surface_, n);

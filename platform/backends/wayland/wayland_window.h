@@ -68,6 +68,9 @@ class TWaylandWindow {
     // An entry into the window before its first frame was shown, whose
     // cursor is set once it has been (SetCursor takes its serial).
     bool CursorAwaited = false;
+    // Over the window, since the entry of this serial: a new scale sets
+    // the cursor again at its size.
+    bool Inside = false;
     std::uint32_t EnterSerial = 0;
   };
   // An output bound; released with it.
