@@ -59,9 +59,9 @@ class TExactScale {
   friend bool operator==(const TExactScale&, const TExactScale&) = default;
 
   // Windows: the window's DPI / 96. X11: Xft.dpi / 96, in whole dots per
-  // inch (what Windows and the X resources of every desktop give; the
-  // reader of a text such as "143.9" passes its whole part, so that s stays
-  // a k / 96).
+  // inch (what Windows and the X resources of every desktop give;
+  // DesktopExactScale rounds a text such as "143.9" to the nearest, so that
+  // s stays a k / 96).
   static TExactScale ForDpi(std::int64_t dpi);
   // Wayland: wp_fractional_scale_v1's preferred_scale, n / 120.
   static TExactScale ForWaylandFraction(std::int64_t numerator_over_120);
@@ -87,8 +87,9 @@ class TExactScale {
 int BlockForPixelRatio(double device_pixel_ratio);
 
 // length x s, rounded half away from zero, exactly: a logical length to
-// device pixels (a size beyond 32 bits saturates to its largest) (Wayland's configured logical size times s, as the
-// fractional-scale protocol rounds it).
+// device pixels (Wayland's configured logical size times s, as the
+// fractional-scale protocol rounds it). DeviceSize saturates each side to
+// 32 bits.
 std::int64_t DeviceLength(std::int32_t logical, const TExactScale& s);
 TPixelSize DeviceSize(const TPixelSize& logical, const TExactScale& s);
 

@@ -1,10 +1,13 @@
 // The functions the page's script calls, exported from the WebAssembly module
 // by name. Positions are client-area pixels; buttons are given as the DOM's
 // PointerEvent.buttons gives them (1 left, 2 right, 4 middle).
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/backends/web/web_backend.h"
 #include "platform/desktop_scale.h"
+#include "platform/geometry.h"
 
 #define ONDAVEL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -33,6 +36,15 @@ ONDAVEL_EXPORT(ondavel_resize) void ondavel_resize(int width, int height) {
 // device pixels, by the rule every desktop window follows.
 ONDAVEL_EXPORT(ondavel_block) int ondavel_block(double device_pixel_ratio) {
   return ondavel::BlockForPixelRatio(device_pixel_ratio);
+}
+
+// A pointer position in device pixels (CSS pixels times devicePixelRatio,
+// unrounded) to the client pixel it lies in: the device pixel it lies in,
+// over N, rounded down (ClientPixel), as on the desktop.
+ONDAVEL_EXPORT(ondavel_client_pixel) std::int32_t ondavel_client_pixel(double device, int block) {
+  if (std::isnan(device)) return 0;
+  const double pixel = std::floor(std::clamp(device, -2147483648.0, 2147483647.0));
+  return ondavel::Saturate32(ondavel::ClientPixel(static_cast<std::int64_t>(pixel), block));
 }
 
 ONDAVEL_EXPORT(ondavel_activate) void ondavel_activate() {

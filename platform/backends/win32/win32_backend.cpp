@@ -290,9 +290,24 @@ class TWindow {
   // be dragging the window). Windows' own suggestion keeps the logical size
   // too, but from the old DPI, not from the s the window was shown at.
   void DpiChanged(unsigned dpi, const RECT& suggested) {
-    Place(PlaceMovedWindow(presenter_.ExactScale(), TExactScale::ForDpi(dpi), Design(), client_,
-                           WorkArea(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST)),
-                           dpi_.Frame(dpi), TPoint{suggested.left, suggested.top}));
+    const TScaledPlacement placed =
+        PlaceMovedWindow(presenter_.ExactScale(), TExactScale::ForDpi(dpi), Design(), client_,
+                         WorkArea(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST)),
+                         dpi_.Frame(dpi), TPoint{suggested.left, suggested.top});
+    if (IsZoomed(window_)) {
+      // Maximised: it fills the new monitor, as Windows suggests, not its
+      // maximised size on the old one times the new s.
+      presenter_.SetScale(placed.Scale);
+      SetWindowPos(window_, nullptr, suggested.left, suggested.top,
+                   suggested.right - suggested.left, suggested.bottom - suggested.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (IsIconic(window_)) {
+      // Minimised: the icon is not moved nor sized; the restoring WM_SIZE
+      // gives the form its size at the new N.
+      presenter_.SetScale(placed.Scale);
+    } else {
+      Place(placed);
+    }
     // WM_SIZE came already where the size changed; the new N needs the
     // form's size and pixels handed over again in any case. A minimised
     // window has no client area: its restoring WM_SIZE hands them over.

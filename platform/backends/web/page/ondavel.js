@@ -10,8 +10,8 @@
 // ondavel_block, the desktop windows' rule), and the client area is the
 // viewport's size in device pixels divided by N, up to 16384 each way (the
 // module's PageClientSize): beyond, the page's grey. A pointer position is
-// the device pixel it lies in, divided by N and rounded down, as on the
-// desktop.
+// the device pixel it lies in, divided by N and rounded down (the module's
+// ondavel_client_pixel), as on the desktop.
 //
 // The page has no inline style and, served, no inline script: its styles are
 // set here, through the elements' style objects, which a host's
@@ -142,8 +142,8 @@ async function startOndavel(moduleBytes) {
   let last = [0, 0];
   function position(e) {
     const ratio = window.devicePixelRatio || 1;
-    return [Math.floor(Math.floor(e.clientX * ratio) / blockSize),
-            Math.floor(Math.floor(e.clientY * ratio) / blockSize)];
+    return [ondavel.ondavel_client_pixel(e.clientX * ratio, blockSize),
+            ondavel.ondavel_client_pixel(e.clientY * ratio, blockSize)];
   }
   function buttonsDown(e) {
     // A finger, or a pen's tip or eraser, acts as the left button; a pen's
