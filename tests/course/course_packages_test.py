@@ -84,7 +84,7 @@ SCORM_FAULTS = [
     ("the web app manifest in the package, listed",
      lambda e: with_file(e, "ondavel.webmanifest", b'{"start_url": "."}', listed=True), "web app"),
     ("the service worker in the package, listed",
-     lambda e: with_file(e, "ondavel-1.0.0-worker.js", b"self.addEventListener('fetch', () => {});",
+     lambda e: with_file(e, "service-worker.js", b"self.addEventListener('fetch', () => {});",
                          listed=True), "service worker"),
     ("a web app manifest by another name",
      lambda e: with_file(e, "app.json", b'{"name": "x", "start_url": "/"}', listed=True), "web app manifest"),
